@@ -1,0 +1,14 @@
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("VORN for SQL Server"));
+    window.resize(1024, 720);
+    window.show();
+    return QApplication::exec();
+}
