@@ -1,0 +1,200 @@
+#include "data/OdbcConnectString.h"
+
+#include "core/ConnectString.h"
+
+namespace vorn {
+
+namespace {
+
+bool IsSqlServerProvider(const QString& provider) {
+    const QString p = provider.trimmed().toUpper();
+    return p.startsWith(QLatin1String("SQLOLEDB")) || p.startsWith(QLatin1String("SQLNCLI")) ||
+           p.startsWith(QLatin1String("MSOLEDBSQL"));
+}
+
+bool IsFreeTds(const QString& driver) {
+    return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive) ||
+           driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+}
+
+bool IsTrue(const QString& value) {
+    const QString v = value.trimmed().toLower();
+    return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1") ||
+           v == QLatin1String("sspi") || v == QLatin1String("mandatory") ||
+           v == QLatin1String("strict");
+}
+
+// The parts of a "Data Source": host, optional port, optional instance.
+struct DataSource {
+    QString host;
+    QString port;
+    QString instance;
+};
+
+DataSource SplitDataSource(QString text) {
+    DataSource ds;
+    text = text.trimmed();
+    // "tcp:host" and "np:host" name the network library in the data source itself.
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon > 0 && colon <= 4 && !text.left(colon).contains(QLatin1Char('\\')))
+        text = text.mid(colon + 1);
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        ds.port = text.mid(comma + 1).trimmed();
+        text = text.left(comma).trimmed();
+    }
+    const qsizetype slash = text.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        ds.instance = text.mid(slash + 1).trimmed();
+        text = text.left(slash).trimmed();
+    }
+    if (text.isEmpty() || text == QLatin1String(".") ||
+        text.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 ||
+        text.compare(QLatin1String("(localdb)"), Qt::CaseInsensitive) == 0)
+        text = QStringLiteral("localhost");
+    ds.host = text;
+    return ds;
+}
+
+class OdbcBuilder {
+public:
+    void add(const QString& key, const QString& value) {
+        if (!m_text.isEmpty())
+            m_text += QLatin1Char(';');
+        m_text += key + QLatin1Char('=') + QuoteOdbcValue(value);
+    }
+    void addDriver(const QString& driver) {
+        // Driver names always go in braces: Microsoft's contain blanks.
+        QString escaped = driver;
+        escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+        if (!m_text.isEmpty())
+            m_text += QLatin1Char(';');
+        m_text += QLatin1String("Driver={") + escaped + QLatin1Char('}');
+    }
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+QString Value(const ConnectStringItems& items, const char* key) {
+    return items.value(QLatin1String(key)).value_or(QString());
+}
+
+} // namespace
+
+QString QuoteOdbcValue(const QString& value) {
+    const bool needs = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
+                       value.contains(QLatin1Char('}')) || value != value.trimmed();
+    if (!needs)
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+OdbcConnectString TranslateConnectString(const QString& connectString, const QString& odbcDriver,
+                                         const std::optional<Credentials>& credentials) {
+    const ConnectStringItems items = ParseConnectString(connectString);
+    OdbcConnectString result;
+    const std::optional<QString> provider = items.value(QStringLiteral("Provider"));
+
+    if (provider &&
+        provider->trimmed().compare(QLatin1String("VORN.Sandbox"), Qt::CaseInsensitive) == 0) {
+        result.target = ConnectTarget::Sandbox;
+        result.text = connectString;
+        result.server = Value(items, "Data Source");
+        return result;
+    }
+
+    if (!provider || !IsSqlServerProvider(*provider)) {
+        result.target = ConnectTarget::Odbc;
+        if (credentials) {
+            ConnectStringItems odbc = ParseConnectString(connectString);
+            odbc.set(QStringLiteral("UID"), credentials->userName);
+            odbc.set(QStringLiteral("PWD"), credentials->password);
+            result.text = odbc.toString();
+        } else {
+            result.text = connectString;
+        }
+        for (const char* key : {"DSN", "Server", "Data Source", "Database", "Driver"}) {
+            result.server = Value(items, key);
+            if (!result.server.isEmpty())
+                break;
+        }
+        return result;
+    }
+
+    result.target = ConnectTarget::SqlServer;
+    const QString dataSourceText = Value(items, "Data Source");
+    const DataSource ds = SplitDataSource(dataSourceText);
+    result.server = dataSourceText.trimmed().isEmpty() ? ds.host : dataSourceText.trimmed();
+
+    bool ok = false;
+    const int timeout = Value(items, "Connect Timeout").trimmed().toInt(&ok);
+    if (ok && timeout >= 0)
+        result.loginTimeout = timeout;
+
+    const QString driver = odbcDriver.trimmed().isEmpty() ? QStringLiteral("FreeTDS") : odbcDriver;
+    const bool freeTds = IsFreeTds(driver);
+    const bool integrated =
+        IsTrue(Value(items, "Integrated Security")) || IsTrue(Value(items, "Trusted_Connection"));
+    const QString userName = credentials ? credentials->userName : Value(items, "User ID");
+    const QString password = credentials ? credentials->password : Value(items, "Password");
+    const QString database = Value(items, "Initial Catalog");
+    const QString encrypt = Value(items, "Encrypt").trimmed();
+    const QString trust = Value(items, "TrustServerCertificate").trimmed();
+
+    OdbcBuilder b;
+    b.addDriver(driver);
+    if (freeTds) {
+        // FreeTDS takes an instance as "host\instance" and ignores the port then.
+        b.add(QStringLiteral("Server"),
+              ds.instance.isEmpty() ? ds.host : ds.host + QLatin1Char('\\') + ds.instance);
+        if (!ds.port.isEmpty() && ds.instance.isEmpty())
+            b.add(QStringLiteral("Port"), ds.port);
+        else if (ds.instance.isEmpty())
+            b.add(QStringLiteral("Port"), QStringLiteral("1433"));
+        b.add(QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
+        b.add(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
+    } else {
+        QString server = ds.host;
+        if (!ds.instance.isEmpty())
+            server += QLatin1Char('\\') + ds.instance;
+        if (!ds.port.isEmpty())
+            server += QLatin1Char(',') + ds.port;
+        const QString library = Value(items, "Network Library").trimmed();
+        if (library.compare(QLatin1String("DBMSSOCN"), Qt::CaseInsensitive) == 0)
+            server = QLatin1String("tcp:") + server;
+        b.add(QStringLiteral("Server"), server);
+    }
+    if (!database.isEmpty())
+        b.add(QStringLiteral("Database"), database);
+    if (integrated && !credentials) {
+        b.add(QStringLiteral("Trusted_Connection"), QStringLiteral("Yes"));
+    } else {
+        if (!userName.isEmpty())
+            b.add(QStringLiteral("UID"), userName);
+        if (!password.isEmpty() || !userName.isEmpty())
+            b.add(QStringLiteral("PWD"), password);
+    }
+    b.add(QStringLiteral("APP"), QString::fromLatin1(ApplicationName));
+    if (freeTds) {
+        if (!encrypt.isEmpty())
+            b.add(QStringLiteral("Encryption"),
+                  IsTrue(encrypt) ? QStringLiteral("require") : QStringLiteral("request"));
+    } else {
+        if (!encrypt.isEmpty())
+            b.add(QStringLiteral("Encrypt"),
+                  encrypt.compare(QLatin1String("strict"), Qt::CaseInsensitive) == 0
+                      ? QStringLiteral("strict")
+                      : (IsTrue(encrypt) ? QStringLiteral("yes") : QStringLiteral("no")));
+        if (!trust.isEmpty())
+            b.add(QStringLiteral("TrustServerCertificate"),
+                  IsTrue(trust) ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+    result.text = b.text();
+    return result;
+}
+
+} // namespace vorn

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/Session.h"
+
+#include <QString>
+#include <optional>
+
+namespace vorn {
+
+// Where a registration's connection string leads.
+enum class ConnectTarget {
+    SqlServer, // an OLE DB string for SQL Server, translated for the configured ODBC driver
+    Odbc,      // any other string: handed to ODBC as it is (kind "Other")
+    Sandbox,   // the embedded stand-in server
+};
+
+// The program's name as the server's process list shows it.
+inline constexpr const char* ApplicationName = "VORN for SQL Server";
+
+// The ODBC form of a registration's connection string.
+struct OdbcConnectString {
+    ConnectTarget target = ConnectTarget::Odbc;
+    QString text;   // the ODBC connection string (may hold a password: never log or show it)
+    QString server; // the server or data source to name in messages
+    std::optional<int> loginTimeout; // "Connect Timeout" of the string, in seconds
+};
+
+// Translates an OLE DB connection string for SQL Server (Provider SQLOLEDB, SQLNCLI,
+// MSOLEDBSQL) into an ODBC string for the driver named odbcDriver; FreeTDS gets its own keys
+// and TDS version 7.4, any other driver the keys of Microsoft's driver. Strings without a
+// provider, or with another one, are passed on unchanged (credentials still replace UID and
+// PWD). Credentials replace the string's user name and password. Raises ESessionError for a
+// malformed string.
+OdbcConnectString TranslateConnectString(const QString& connectString, const QString& odbcDriver,
+                                         const std::optional<Credentials>& credentials = {});
+
+// Quotes a value for an ODBC connection string: {value} with '}' doubled when it holds ';',
+// braces or surrounding blanks; unchanged otherwise.
+QString QuoteOdbcValue(const QString& value);
+
+} // namespace vorn

@@ -1,0 +1,520 @@
+#include "data/OdbcStatement.h"
+
+#include "data/OdbcError.h"
+#include "data/OdbcSession.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QTimeZone>
+#include <sqlucode.h>
+
+namespace vorn {
+
+namespace {
+
+// SQL Server's own types that ODBC headers outside Windows do not name.
+constexpr SQLSMALLINT SqlSsVariant = -150;
+constexpr SQLSMALLINT SqlSsXml = -152;
+constexpr SQLSMALLINT SqlSsTime2 = -154;
+constexpr SQLSMALLINT SqlSsTimestampOffset = -155;
+
+// Text longer than this is "text" rather than a string: the grids and the HTML page treat the
+// two apart.
+constexpr SQLULEN LongTextSize = 8000;
+
+FieldKind KindOf(SQLSMALLINT type, SQLULEN size, const QString& typeName) {
+    const QString name = typeName.toLower();
+    switch (type) {
+    case SQL_CHAR:
+    case SQL_WCHAR:
+        return FieldKind::FixedChar;
+    case SQL_VARCHAR:
+        return size == 0 || size > LongTextSize ? FieldKind::Text : FieldKind::String;
+    case SQL_WVARCHAR:
+        return size == 0 || size > LongTextSize ? FieldKind::Text : FieldKind::WideString;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SqlSsXml:
+        return FieldKind::Text;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+        return FieldKind::SmallInt;
+    case SQL_INTEGER:
+        return FieldKind::Integer;
+    case SQL_BIGINT:
+        return FieldKind::LargeInt;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return FieldKind::Float;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        return name.contains(QLatin1String("money")) ? FieldKind::Currency : FieldKind::Decimal;
+    case SQL_BIT:
+        return FieldKind::Boolean;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return FieldKind::Date;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case SqlSsTime2:
+        return FieldKind::Time;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+    case SqlSsTimestampOffset:
+        return FieldKind::DateTime;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return FieldKind::Binary;
+    case SQL_GUID:
+        return FieldKind::Guid;
+    case SqlSsVariant:
+        return FieldKind::WideString;
+    default:
+        return FieldKind::Unknown;
+    }
+}
+
+QString FromWide(const SQLWCHAR* text, qsizetype length) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+// Marks a statement as the session's running one for the length of a call.
+class RunningGuard {
+public:
+    RunningGuard(OdbcSession& session, OdbcStatement* statement,
+                 void (OdbcSession::*set)(OdbcStatement*))
+        : m_session(session)
+        , m_set(set) {
+        (m_session.*m_set)(statement);
+    }
+    ~RunningGuard() { (m_session.*m_set)(nullptr); }
+
+private:
+    OdbcSession& m_session;
+    void (OdbcSession::*m_set)(OdbcStatement*);
+};
+
+} // namespace
+
+OdbcStatement::OdbcStatement(OdbcSession& session, QString text)
+    : m_session(&session)
+    , m_text(std::move(text)) {}
+
+OdbcStatement::~OdbcStatement() {
+    m_session->forget(this);
+    if (m_stmt)
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+}
+
+void OdbcStatement::ensureHandle() {
+    if (m_stmt)
+        return;
+    SQLHDBC dbc = m_session->handle();
+    SQLHSTMT stmt = nullptr;
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+    if (m_session->m_queryTimeout > 0)
+        SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(SQLULEN(m_session->m_queryTimeout)), 0);
+    std::lock_guard lock(m_session->m_mutex);
+    m_stmt = stmt;
+}
+
+SQLRETURN OdbcStatement::check(SQLRETURN rc, const char* what) {
+    if (rc == SQL_SUCCESS || rc == SQL_NO_DATA)
+        return rc;
+    if (rc == SQL_INVALID_HANDLE)
+        throw ESessionError(QStringLiteral("%1: invalid handle").arg(QLatin1String(what)),
+                            OleCode::Generic);
+    QList<Diagnostic> records = ReadDiagnostics(SQL_HANDLE_STMT, m_stmt);
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        for (const Diagnostic& d : records) {
+            // 01004 only says that a value was cut at the buffer's end; the reader asks again.
+            if (d.sqlState != QLatin1String("01004"))
+                m_messages.append(d);
+        }
+        return rc;
+    }
+    if (rc == SQL_NEED_DATA || rc == SQL_STILL_EXECUTING)
+        throw ESessionError(QStringLiteral("%1: unexpected driver state").arg(QLatin1String(what)),
+                            OleCode::Generic);
+    for (const Diagnostic& d : records) {
+        if (IsInformational(d))
+            m_messages.append(d);
+    }
+    if (m_cancelRequested.exchange(false))
+        throw ESessionError(QStringLiteral("Operation cancelled"), OleCode::Cancelled,
+                            std::move(records));
+    ThrowDiagnostics(std::move(records), QStringLiteral("%1 failed").arg(QLatin1String(what)));
+}
+
+void OdbcStatement::throwIfCancelled() {
+    if (m_cancelRequested.exchange(false)) {
+        close();
+        throw ESessionError(QStringLiteral("Operation cancelled"), OleCode::Cancelled,
+                            {{QStringLiteral("HY008"), 0, QStringLiteral("Operation cancelled")}});
+    }
+}
+
+void OdbcStatement::bindParameters(const QVariantList& parameters) {
+    SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+    m_paramData.assign(parameters.size(), QByteArray());
+    m_paramIndicators.assign(parameters.size(), 0);
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        const QVariant& value = parameters[i];
+        QByteArray& data = m_paramData[i];
+        SQLLEN& indicator = m_paramIndicators[i];
+        SQLSMALLINT cType = SQL_C_WCHAR;
+        SQLSMALLINT sqlType = SQL_WVARCHAR;
+        SQLULEN columnSize = 1;
+        SQLSMALLINT digits = 0;
+        const int typeId = value.typeId();
+        if (value.isNull()) {
+            indicator = SQL_NULL_DATA;
+            data = QByteArray(2, '\0');
+        } else if (typeId == QMetaType::Bool) {
+            cType = SQL_C_BIT;
+            sqlType = SQL_BIT;
+            data = QByteArray(1, value.toBool() ? 1 : 0);
+            indicator = 1;
+        } else if (typeId == QMetaType::Int || typeId == QMetaType::Short ||
+                   typeId == QMetaType::UShort || typeId == QMetaType::SChar ||
+                   typeId == QMetaType::UChar) {
+            cType = SQL_C_SLONG;
+            sqlType = SQL_INTEGER;
+            const SQLINTEGER v = value.toInt();
+            data = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+            indicator = sizeof v;
+            columnSize = 10;
+        } else if (typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
+                   typeId == QMetaType::Long || typeId == QMetaType::ULongLong ||
+                   typeId == QMetaType::ULong) {
+            cType = SQL_C_SBIGINT;
+            sqlType = SQL_BIGINT;
+            const SQLBIGINT v = value.toLongLong();
+            data = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+            indicator = sizeof v;
+            columnSize = 19;
+        } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
+            cType = SQL_C_DOUBLE;
+            sqlType = SQL_DOUBLE;
+            const SQLDOUBLE v = value.toDouble();
+            data = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+            indicator = sizeof v;
+            columnSize = 15;
+        } else if (typeId == QMetaType::QByteArray) {
+            cType = SQL_C_BINARY;
+            data = value.toByteArray();
+            indicator = data.size();
+            sqlType = data.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+            columnSize = qMax<SQLULEN>(1, data.size());
+            if (data.isEmpty())
+                data = QByteArray(1, '\0');
+        } else if (typeId == QMetaType::QDate) {
+            const QDate d = value.toDate();
+            SQL_DATE_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()),
+                              SQLUSMALLINT(d.day())};
+            cType = SQL_C_TYPE_DATE;
+            sqlType = SQL_TYPE_DATE;
+            data = QByteArray(reinterpret_cast<const char*>(&s), sizeof s);
+            indicator = sizeof s;
+            columnSize = 10;
+        } else if (typeId == QMetaType::QTime) {
+            const QTime t = value.toTime();
+            SQL_TIME_STRUCT s{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()),
+                              SQLUSMALLINT(t.second())};
+            cType = SQL_C_TYPE_TIME;
+            sqlType = SQL_TYPE_TIME;
+            data = QByteArray(reinterpret_cast<const char*>(&s), sizeof s);
+            indicator = sizeof s;
+            columnSize = 8;
+        } else if (typeId == QMetaType::QDateTime) {
+            const QDateTime dt = value.toDateTime();
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            SQL_TIMESTAMP_STRUCT s{SQLSMALLINT(d.year()),           SQLUSMALLINT(d.month()),
+                                   SQLUSMALLINT(d.day()),           SQLUSMALLINT(t.hour()),
+                                   SQLUSMALLINT(t.minute()),        SQLUSMALLINT(t.second()),
+                                   SQLUINTEGER(t.msec()) * 1000000u};
+            cType = SQL_C_TYPE_TIMESTAMP;
+            sqlType = SQL_TYPE_TIMESTAMP;
+            data = QByteArray(reinterpret_cast<const char*>(&s), sizeof s);
+            indicator = sizeof s;
+            columnSize = 23;
+            digits = 3;
+        } else {
+            const QString text = value.toString();
+            data = QByteArray(reinterpret_cast<const char*>(text.utf16()),
+                              (text.size() + 1) * qsizetype(sizeof(char16_t)));
+            indicator = text.size() * qsizetype(sizeof(char16_t));
+            columnSize = qMax<SQLULEN>(1, text.size());
+            if (text.size() > 4000)
+                sqlType = SQL_WLONGVARCHAR;
+        }
+        check(SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType,
+                               columnSize, digits, data.data(), data.size(), &indicator),
+              "SQLBindParameter");
+    }
+}
+
+void OdbcStatement::execute(const QVariantList& parameters) {
+    ensureHandle();
+    close();
+    m_messages.clear();
+    m_cancelRequested = false;
+    RunningGuard running(*m_session, this, &OdbcSession::setRunning);
+    try {
+        bindParameters(parameters);
+        SQLRETURN rc;
+        if (parameters.isEmpty() && !m_prepared) {
+            rc = SQLExecDirectW(
+                m_stmt, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(m_text.utf16())),
+                SQL_NTS);
+        } else {
+            if (!m_prepared) {
+                check(SQLPrepareW(
+                          m_stmt,
+                          const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(m_text.utf16())),
+                          SQL_NTS),
+                      "SQLPrepare");
+                m_prepared = true;
+            }
+            rc = SQLExecute(m_stmt);
+        }
+        check(rc, "SQLExecute");
+        m_open = true;
+        if (rc == SQL_NO_DATA) {
+            m_columns.clear();
+            m_atEnd = true;
+            SQLLEN count = -1;
+            if (SQL_SUCCEEDED(SQLRowCount(m_stmt, &count)))
+                m_rowsAffected = count < 0 ? 0 : count;
+        } else {
+            describeResult();
+        }
+        throwIfCancelled();
+    } catch (const ESessionError& e) {
+        close();
+        m_session->report(e.errorCode() == OleCode::Cancelled ? ExecuteStatus::Cancelled
+                                                              : ExecuteStatus::ErrorsOccurred);
+        throw;
+    }
+    m_session->report(ExecuteStatus::Ok);
+}
+
+void OdbcStatement::describeResult() {
+    m_columns.clear();
+    m_rowsAffected = -1;
+    SQLSMALLINT count = 0;
+    check(SQLNumResultCols(m_stmt, &count), "SQLNumResultCols");
+    for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+        check(SQLDescribeColW(m_stmt, i, name, 256, &nameLength, &type, &size, &digits, &nullable),
+              "SQLDescribeCol");
+        SQLWCHAR typeName[128] = {};
+        SQLSMALLINT typeNameLength = 0;
+        SQLColAttributeW(m_stmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof(typeName), &typeNameLength,
+                         nullptr);
+        SQLLEN precision = 0;
+        SQLColAttributeW(m_stmt, i, SQL_DESC_PRECISION, nullptr, 0, nullptr, &precision);
+        ColumnInfo column;
+        column.name = FromWide(name, qMin<qsizetype>(nameLength, 255));
+        column.typeName =
+            FromWide(typeName, qMin<qsizetype>(typeNameLength / qsizetype(sizeof(SQLWCHAR)), 127));
+        column.kind = KindOf(type, size, column.typeName);
+        column.size = qint64(size);
+        column.precision = int(precision);
+        column.scale = digits;
+        column.nullable = nullable != SQL_NO_NULLS;
+        m_columns.append(column);
+    }
+    m_atEnd = m_columns.isEmpty();
+    if (m_columns.isEmpty()) {
+        SQLLEN rows = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(m_stmt, &rows)))
+            m_rowsAffected = rows;
+    }
+}
+
+QString OdbcStatement::readText(SQLUSMALLINT index, bool* isNull) {
+    QString result;
+    SQLWCHAR buffer[2048];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            check(SQLGetData(m_stmt, index, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator),
+                  "SQLGetData");
+        if (rc == SQL_NO_DATA)
+            break;
+        if (indicator == SQL_NULL_DATA) {
+            *isNull = true;
+            return {};
+        }
+        const qsizetype capacity = qsizetype(sizeof(buffer) / sizeof(SQLWCHAR)) - 1;
+        const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / 2 > capacity
+                                    ? capacity
+                                    : indicator / qsizetype(sizeof(SQLWCHAR));
+        result.append(FromWide(buffer, chars));
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    *isNull = false;
+    return result;
+}
+
+QByteArray OdbcStatement::readBinary(SQLUSMALLINT index, bool* isNull) {
+    QByteArray result;
+    char buffer[8192];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            check(SQLGetData(m_stmt, index, SQL_C_BINARY, buffer, sizeof(buffer), &indicator),
+                  "SQLGetData");
+        if (rc == SQL_NO_DATA)
+            break;
+        if (indicator == SQL_NULL_DATA) {
+            *isNull = true;
+            return {};
+        }
+        const qsizetype bytes = indicator == SQL_NO_TOTAL || indicator > qsizetype(sizeof(buffer))
+                                    ? qsizetype(sizeof(buffer))
+                                    : indicator;
+        result.append(buffer, bytes);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    *isNull = false;
+    return result;
+}
+
+QVariant OdbcStatement::readColumn(SQLUSMALLINT index, FieldKind kind) {
+    SQLLEN indicator = 0;
+    auto get = [&](SQLSMALLINT cType, void* target, SQLLEN size) {
+        check(SQLGetData(m_stmt, index, cType, target, size, &indicator), "SQLGetData");
+        return indicator != SQL_NULL_DATA;
+    };
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer: {
+        SQLINTEGER v = 0;
+        return get(SQL_C_SLONG, &v, sizeof v) ? QVariant(int(v)) : QVariant();
+    }
+    case FieldKind::LargeInt: {
+        SQLBIGINT v = 0;
+        return get(SQL_C_SBIGINT, &v, sizeof v) ? QVariant(qint64(v)) : QVariant();
+    }
+    case FieldKind::Float: {
+        SQLDOUBLE v = 0;
+        return get(SQL_C_DOUBLE, &v, sizeof v) ? QVariant(double(v)) : QVariant();
+    }
+    case FieldKind::Boolean: {
+        unsigned char v = 0;
+        return get(SQL_C_BIT, &v, sizeof v) ? QVariant(v != 0) : QVariant();
+    }
+    case FieldKind::Date: {
+        SQL_DATE_STRUCT v{};
+        return get(SQL_C_TYPE_DATE, &v, sizeof v) ? QVariant(QDate(v.year, v.month, v.day))
+                                                  : QVariant();
+    }
+    case FieldKind::Time: {
+        SQL_TIME_STRUCT v{};
+        return get(SQL_C_TYPE_TIME, &v, sizeof v) ? QVariant(QTime(v.hour, v.minute, v.second))
+                                                  : QVariant();
+    }
+    case FieldKind::DateTime: {
+        SQL_TIMESTAMP_STRUCT v{};
+        if (!get(SQL_C_TYPE_TIMESTAMP, &v, sizeof v))
+            return {};
+        return QDateTime(QDate(v.year, v.month, v.day),
+                         QTime(v.hour, v.minute, v.second, int(v.fraction / 1000000u)));
+    }
+    case FieldKind::Binary: {
+        bool isNull = false;
+        QByteArray bytes = readBinary(index, &isNull);
+        return isNull ? QVariant() : QVariant(bytes);
+    }
+    default: {
+        bool isNull = false;
+        QString text = readText(index, &isNull);
+        return isNull ? QVariant() : QVariant(text);
+    }
+    }
+}
+
+std::optional<Row> OdbcStatement::next() {
+    if (m_atEnd || !m_stmt)
+        return std::nullopt;
+    throwIfCancelled();
+    RunningGuard running(*m_session, this, &OdbcSession::setRunning);
+    try {
+        const SQLRETURN rc = check(SQLFetch(m_stmt), "SQLFetch");
+        if (rc == SQL_NO_DATA) {
+            m_atEnd = true;
+            return std::nullopt;
+        }
+        Row row;
+        row.reserve(m_columns.size());
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
+            row.append(readColumn(SQLUSMALLINT(i + 1), m_columns[i].kind));
+        return row;
+    } catch (const ESessionError&) {
+        close();
+        throw;
+    }
+}
+
+QList<Row> OdbcStatement::fetch(int maxRows) {
+    QList<Row> rows;
+    rows.reserve(qMin(maxRows, 4096));
+    while (rows.size() < maxRows) {
+        auto row = next();
+        if (!row)
+            break;
+        rows.append(std::move(*row));
+    }
+    return rows;
+}
+
+bool OdbcStatement::nextResult() {
+    if (!m_open || !m_stmt)
+        return false;
+    RunningGuard running(*m_session, this, &OdbcSession::setRunning);
+    try {
+        const SQLRETURN rc = check(SQLMoreResults(m_stmt), "SQLMoreResults");
+        if (rc == SQL_NO_DATA) {
+            close();
+            return false;
+        }
+        describeResult();
+        throwIfCancelled();
+        return true;
+    } catch (const ESessionError&) {
+        close();
+        throw;
+    }
+}
+
+void OdbcStatement::cancel() {
+    std::lock_guard lock(m_session->m_mutex);
+    m_cancelRequested = true;
+    if (m_stmt && m_session->m_running == this)
+        SQLCancel(m_stmt);
+}
+
+void OdbcStatement::close() {
+    if (m_stmt && m_open)
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+    m_open = false;
+    m_atEnd = true;
+    m_columns.clear();
+    m_rowsAffected = -1;
+}
+
+} // namespace vorn
