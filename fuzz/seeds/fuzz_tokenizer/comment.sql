@@ -1,0 +1,3 @@
+/* open
+ * more **
+**/ SUM(COUNT(x)) LEFT('a', 2)	;
