@@ -1,0 +1,133 @@
+#include "core/PasswordVault.h"
+#include "core/vnRegistration.h"
+#include "core/vnStorage.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn;
+using vorn::test::ReadTextFile;
+using vorn::test::ScopedVornHome;
+using vorn::test::WriteTextFile;
+
+namespace {
+
+// Counts what reaches the vault, so a test sees exactly what was stored where.
+class RecordingVault : public MemoryPasswordVault {
+public:
+    bool store(const QString& key, const QString& password) override {
+        stored << key;
+        return MemoryPasswordVault::store(key, password);
+    }
+    void forget(const QString& key) override {
+        forgotten << key;
+        MemoryPasswordVault::forget(key);
+    }
+    QStringList stored, forgotten;
+};
+
+QString SaveAndRead(const ScopedVornHome& home, TvnStorage& storage, const TvnRegistrations& list,
+                    PasswordVault& vault) {
+    SaveRegistrations(storage, list, vault);
+    storage.UpdateFile();
+    return ReadTextFile(home.file("VORN_SS.INI"));
+}
+
+} // namespace
+
+TEST(RegistrationPasswords, TheFileGetsTheStringWithoutItAndTheVaultGetsIt) {
+    ScopedVornHome home;
+    RecordingVault vault;
+    TvnStorage storage;
+    TvnRegistrations list;
+    const QString entered = "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;"
+                            "Password=\"To;p S=cret\";Data Source=SRV1";
+    TvnRegistration* r = list.Add();
+    r->Name = "Prod";
+    SetConnectString(*r, entered);
+    TvnRegistration* odbc = list.Add();
+    odbc->Kind = dkOther;
+    SetConnectString(*odbc, "Driver={FreeTDS};Server=host;UID=u;pwd=p2");
+
+    const QString text = SaveAndRead(home, storage, list, vault);
+    EXPECT_FALSE(text.contains("To;p")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Password", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains("pwd", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains("ConnectString=Provider=SQLOLEDB.1;Persist Security Info=True;"
+                              "User ID=sa;Data Source=SRV1\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("ConnectString=Driver={FreeTDS};Server=host;UID=u\n"))
+        << text.toStdString();
+    EXPECT_EQ(vault.contents(),
+              (QHash<QString, QString>{{"sa@SRV1", "To;p S=cret"}, {"u@host", "p2"}}));
+    // This run keeps connecting with what was entered.
+    EXPECT_EQ(r->ConnectString, entered);
+    EXPECT_EQ(r->Password, "To;p S=cret");
+}
+
+TEST(RegistrationPasswords, AnOlderFileStillLoadsAndItsPasswordMovesOutAndComesBack) {
+    ScopedVornHome home;
+    WriteTextFile(home.file("VORN_SS.INI"),
+                  "[Registrations]\nCount=2\n"
+                  "[Registration0]\nName=Old\nConnectString=Provider=SQLOLEDB.1;"
+                  "Persist Security Info=True;User ID=sa;Password=clear;Data Source=SRV1\n"
+                  "[Registration1]\nName=Odbc\nDBType=1\n"
+                  "ConnectString=Driver={FreeTDS};Server=host;UID=u;PWD=p2\n");
+    RecordingVault vault;
+    {
+        TvnStorage storage;
+        TvnRegistrations list;
+        LoadRegistrations(storage, list, vault);
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.Items(0)->Password, "clear");
+        EXPECT_TRUE(vault.stored.isEmpty());
+        const QString text = SaveAndRead(home, storage, list, vault);
+        EXPECT_FALSE(text.contains("clear")) << text.toStdString();
+        EXPECT_FALSE(text.contains("p2")) << text.toStdString();
+    }
+    EXPECT_EQ(vault.contents().value("sa@SRV1"), "clear");
+
+    // The next start puts it back where connecting expects it.
+    TvnStorage storage;
+    TvnRegistrations list;
+    LoadRegistrations(storage, list, vault);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0)->Password, "clear");
+    EXPECT_EQ(list.Items(0)->UserID, "sa");
+    EXPECT_EQ(list.Items(0)->ConnectString, "Provider=SQLOLEDB.1;Persist Security Info=True;"
+                                            "User ID=sa;Data Source=SRV1;Password=clear");
+    EXPECT_EQ(list.Items(1)->ConnectString, "Driver={FreeTDS};Server=host;UID=u;PWD=p2");
+    // Saving again changes nothing in the file.
+    const QString before = ReadTextFile(home.file("VORN_SS.INI"));
+    EXPECT_EQ(SaveAndRead(home, storage, list, vault), before);
+}
+
+TEST(RegistrationPasswords, PasswordsNoRegistrationCarriesAreDropped) {
+    ScopedVornHome home;
+    RecordingVault vault;
+    TvnStorage storage;
+    TvnRegistrations list;
+    auto add = [&](const char* name, const char* text) {
+        TvnRegistration* r = list.Add();
+        r->Name = name;
+        SetConnectString(*r, text);
+        return r;
+    };
+    TvnRegistration* renamed = add("A", "Data Source=S1;User ID=a;Password=pa");
+    TvnRegistration* cleared = add("B", "Data Source=S2;User ID=b;Password=pb");
+    add("C", "Data Source=S3;User ID=c;Password=pc");
+    SaveRegistrations(storage, list, vault);
+
+    renamed->Name = "A, renamed";
+    cleared->ConnectString = "Data Source=S2;User ID=b";
+    list.Delete(2);
+    SaveRegistrations(storage, list, vault);
+    EXPECT_EQ(vault.contents(), (QHash<QString, QString>{{"a@S1", "pa"}}));
+
+    TvnRegistrations reloaded;
+    LoadRegistrations(storage, reloaded, vault);
+    ASSERT_EQ(reloaded.Count(), 2);
+    EXPECT_EQ(reloaded.Items(0)->Password, "pa");
+    EXPECT_EQ(reloaded.Items(1)->Password, "");
+    EXPECT_EQ(reloaded.Items(1)->ConnectString, "Data Source=S2;User ID=b");
+}
