@@ -1,0 +1,20 @@
+# The ODBC path end to end: the FreeTDS driver against the scripted TDS peer (tds_peer.py).
+# Included from tests/data/CMakeLists.txt. Each test gets a timeout of its own, so a driver that
+# hangs fails its test instead of holding up the run.
+set(VORN_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+set(VORN_TDS_PEER_SOURCES
+    ${VORN_TESTS_DIR}/support/TdsPeer.cpp
+    ${VORN_TESTS_DIR}/support/TestMain.cpp
+    ${VORN_TESTS_DIR}/support/TestEnv.cpp)
+
+function(vorn_freetds_test name source)
+    add_executable(${name} ${source} ${VORN_TDS_PEER_SOURCES})
+    target_include_directories(${name} PRIVATE ${VORN_TESTS_DIR} ${VORN_TESTS_DIR}/../src)
+    target_compile_definitions(${name} PRIVATE
+        VORN_TDS_PEER_SCRIPT="${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tds_peer.py")
+    target_link_libraries(${name} PRIVATE ${ARGN} ODBC::ODBC GTest::gtest vorn_warnings)
+    gtest_discover_tests(${name} PROPERTIES LABELS data TIMEOUT 60 DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The driver and the peer alone, through the ODBC API.
+vorn_freetds_test(test_tds_protocol ${VORN_TESTS_DIR}/data/FreeTdsProtocolTest.cpp vorn_core)
