@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev
     libqscintilla2-qt6-dev
-    qtkeychain-qt6-dev
+    qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin
     libsqlite3-dev sqlite3
     unixodbc-dev odbcinst tdsodbc libsqliteodbc
     libgtest-dev libbenchmark-dev

@@ -132,6 +132,21 @@ TEST(SecretStoreVault, WithoutASecretStorePasswordsLiveInMemoryForThisRunOnly) {
     EXPECT_EQ(reloaded.Items(0)->Password, "");
 }
 
+TEST(SecretStoreVault, ABusThatNeverAnswersCostsOneWaitThenMemory) {
+    QTemporaryDir dir;
+    ListeningSocket bus(dir.filePath("bus")); // accepts nothing, answers nothing
+    ASSERT_TRUE(bus.ok());
+    const QByteArray address = "unix:path=" + QFile::encodeName(dir.filePath("bus"));
+    ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", address.constData()},
+                  {"XDG_CURRENT_DESKTOP", nullptr}};
+    SecretStoreVault vault(QStringLiteral("VORN test service"), 200);
+    ASSERT_TRUE(vault.isPersistent()); // the socket is there, so the store is asked once
+    EXPECT_FALSE(vault.store("sa@SRV1", "pw"));
+    EXPECT_FALSE(vault.isPersistent());
+    EXPECT_EQ(vault.lookup("sa@SRV1"), QString("pw"));
+    EXPECT_FALSE(vault.lookup("other@SRV1"));
+}
+
 // Runs against a real secret service: this test starts its own copy of the test executable inside
 // a private session bus, where the child starts a keyring daemon with an empty password.
 TEST(SecretStoreVault, KeepsPasswordsInARealSecretService) {
