@@ -77,6 +77,32 @@ FieldKind KindOf(SQLSMALLINT type, SQLULEN size, const QString& typeName) {
     }
 }
 
+// Some drivers (SQLite's among them) report every declared type they do not map as text; the
+// declared name still tells what the column holds.
+FieldKind RefineTextKind(FieldKind kind, const QString& typeName) {
+    if (kind != FieldKind::String && kind != FieldKind::WideString && kind != FieldKind::FixedChar)
+        return kind;
+    QString name = typeName.trimmed().toLower();
+    const qsizetype paren = name.indexOf(QLatin1Char('('));
+    if (paren >= 0)
+        name = name.left(paren).trimmed();
+    if (name == QLatin1String("nvarchar") || name == QLatin1String("national varchar"))
+        return kind == FieldKind::FixedChar ? kind : FieldKind::WideString;
+    if (name == QLatin1String("char") || name == QLatin1String("nchar") ||
+        name == QLatin1String("character"))
+        return FieldKind::FixedChar;
+    if (name == QLatin1String("decimal") || name == QLatin1String("numeric"))
+        return FieldKind::Decimal;
+    if (name == QLatin1String("money") || name == QLatin1String("smallmoney"))
+        return FieldKind::Currency;
+    if (name == QLatin1String("uniqueidentifier") || name == QLatin1String("guid"))
+        return FieldKind::Guid;
+    if (name == QLatin1String("text") || name == QLatin1String("ntext") ||
+        name == QLatin1String("xml"))
+        return FieldKind::Text;
+    return kind;
+}
+
 QString FromWide(const SQLWCHAR* text, qsizetype length) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
@@ -297,11 +323,15 @@ void OdbcStatement::execute(const QVariantList& parameters) {
         throwIfCancelled();
     } catch (const ESessionError& e) {
         close();
-        m_session->report(e.errorCode() == OleCode::Cancelled ? ExecuteStatus::Cancelled
-                                                              : ExecuteStatus::ErrorsOccurred);
+        reportFailure(e);
         throw;
     }
     m_session->report(ExecuteStatus::Ok);
+}
+
+void OdbcStatement::reportFailure(const ESessionError& error) {
+    m_session->report(error.errorCode() == OleCode::Cancelled ? ExecuteStatus::Cancelled
+                                                              : ExecuteStatus::ErrorsOccurred);
 }
 
 void OdbcStatement::describeResult() {
@@ -328,7 +358,7 @@ void OdbcStatement::describeResult() {
         column.name = FromWide(name, qMin<qsizetype>(nameLength, 255));
         column.typeName =
             FromWide(typeName, qMin<qsizetype>(typeNameLength / qsizetype(sizeof(SQLWCHAR)), 127));
-        column.kind = KindOf(type, size, column.typeName);
+        column.kind = RefineTextKind(KindOf(type, size, column.typeName), column.typeName);
         column.size = qint64(size);
         column.precision = int(precision);
         column.scale = digits;
@@ -451,9 +481,9 @@ QVariant OdbcStatement::readColumn(SQLUSMALLINT index, FieldKind kind) {
 std::optional<Row> OdbcStatement::next() {
     if (m_atEnd || !m_stmt)
         return std::nullopt;
-    throwIfCancelled();
     RunningGuard running(*m_session, this, &OdbcSession::setRunning);
     try {
+        throwIfCancelled();
         const SQLRETURN rc = check(SQLFetch(m_stmt), "SQLFetch");
         if (rc == SQL_NO_DATA) {
             m_atEnd = true;
@@ -464,8 +494,9 @@ std::optional<Row> OdbcStatement::next() {
         for (qsizetype i = 0; i < m_columns.size(); ++i)
             row.append(readColumn(SQLUSMALLINT(i + 1), m_columns[i].kind));
         return row;
-    } catch (const ESessionError&) {
+    } catch (const ESessionError& e) {
         close();
+        reportFailure(e);
         throw;
     }
 }
@@ -495,8 +526,9 @@ bool OdbcStatement::nextResult() {
         describeResult();
         throwIfCancelled();
         return true;
-    } catch (const ESessionError&) {
+    } catch (const ESessionError& e) {
         close();
+        reportFailure(e);
         throw;
     }
 }

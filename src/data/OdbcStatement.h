@@ -44,6 +44,7 @@ private:
     QString readText(SQLUSMALLINT index, bool* isNull);
     QByteArray readBinary(SQLUSMALLINT index, bool* isNull);
     void throwIfCancelled();
+    void reportFailure(const ESessionError& error);
     // The session lost its link: the handle is gone with it.
     void detach() { m_stmt = nullptr; }
 

@@ -92,8 +92,9 @@ enum class ExecuteStatus {
     Cancelled = 3,
 };
 
-// Called once for every statement a session runs, whoever ran it, when its execution has
-// finished (before its rows are fetched), with its outcome. Runs on the thread that ran the
+// Called for every statement a session runs, whoever ran it, when its execution has finished
+// (before its rows are fetched), with its outcome; a statement whose later rows or results fail
+// or are cancelled while being fetched reports that outcome too. Runs on the thread that ran the
 // statement.
 using ExecuteCompleteListener = std::function<void(ExecuteStatus)>;
 
