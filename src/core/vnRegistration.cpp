@@ -36,8 +36,8 @@ bool HasPassword(const ConnectStringItems& items) {
 // the password left the file. The rest of the text stays as stored.
 QString WithVaultPassword(const QString& stored, PasswordVault& vault) {
     const ConnectStringItems items = ParseConnectString(stored);
-    if (HasPassword(items))
-        return stored; // an older file that still holds it
+    if (HasPassword(items) || items.items().isEmpty())
+        return stored; // an older file that still holds it, or nothing to connect with
     const auto password = vault.lookup(RegistrationVaultKey(items));
     if (!password)
         return stored;

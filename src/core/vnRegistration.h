@@ -65,7 +65,7 @@ public:
     // Removing destroys the registration.
     void Delete(int index);
     void Remove(const TvnRegistration* registration);
-    void Clear();
+    void Clear(); // the unloaded sections too
 
     // Sections that failed to load, in file order; saved after the loaded registrations.
     const QList<TvnUnloadedRegistration>& Unloaded() const { return m_unloaded; }
