@@ -49,7 +49,7 @@ QString WithVaultPassword(const QString& stored, PasswordVault& vault) {
 }
 
 // The string as the settings file gets it: without its password, which goes to the vault.
-// Returns the vault key used, or an empty string when there was no password to keep.
+// keyUsed gets the vault key, or stays empty when there was no password to keep.
 QString StoredConnectString(const QString& connectString, PasswordVault& vault, QString& keyUsed) {
     keyUsed.clear();
     ConnectStringItems items;
