@@ -48,7 +48,8 @@ inline constexpr int TokenClassCount = 17;
 std::string_view TokenClassName(int tokenClass);
 std::string_view TsqlStateName(int state);
 
-// The characters that end a word.
+// The characters that end a word (besides blanks and line ends); none of them can be part of an
+// identifier, so the editor's word selection stops at them.
 inline constexpr std::u16string_view TsqlDelimiters = u";.,:'\"{}[]()?!#$%^&*-+=|\\/";
 bool IsTsqlDelimiter(QChar c);
 
@@ -100,7 +101,7 @@ QString TsqlGrammarText();
 
 // Walks the tokens of a list of lines: First, then Next until Eof. Tokens never span a line end;
 // the state of an unfinished block comment carries over to the next line. Empty lines yield no
-// token. The lines must outlive the tokenizer only as a copy: they are held by value.
+// token. The lines are held by value (a QStringList copy shares its data).
 class TTsqlTokenizer {
 public:
     explicit TTsqlTokenizer(QStringList lines);

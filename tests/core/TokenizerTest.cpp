@@ -233,6 +233,8 @@ TEST(TsqlGrammar, TextAgreesWithTheTokenizer) {
         } else if (line.startsWith("Delimiters=")) {
             ++delimiterLines;
             EXPECT_EQ(line.mid(11), QString::fromStdU16String(std::u16string(TsqlDelimiters)));
+            for (QChar c : line.mid(11))
+                EXPECT_TRUE(IsTsqlDelimiter(c)) << int(c.unicode());
         } else {
             const QStringList fields = line.split(' ');
             ASSERT_EQ(fields.size(), 4) << line.toStdString();
@@ -254,6 +256,8 @@ TEST(TsqlGrammar, TextAgreesWithTheTokenizer) {
         }
     }
     EXPECT_EQ(delimiterLines, 1);
+    for (QChar c : {QChar(u' '), QChar(u'\t'), QChar(u'a'), QChar(u'_'), QChar(u'<'), QChar(u'@')})
+        EXPECT_FALSE(IsTsqlDelimiter(c)) << int(c.unicode());
     EXPECT_EQ(states, QStringList({"snormal", "sstring1", "sstring2", "scomment1", "scomment2"}));
     ASSERT_EQ(tokens.size(), TokenClassCount);
     for (int i = 0; i < TokenClassCount; ++i)
