@@ -62,21 +62,49 @@ quint32 MapOleCode(const QList<Diagnostic>& diagnostics) {
     return OleCode::Generic;
 }
 
-void ThrowDiagnostics(QList<Diagnostic> diagnostics, const QString& fallback) {
-    QString message;
+const Diagnostic* PrimaryDiagnostic(const QList<Diagnostic>& diagnostics) {
+    // The record that decided the code speaks for the failure; after it the server's own error
+    // (it has a number), then whatever error the driver added.
+    const quint32 code = MapOleCode(diagnostics);
+    static const QList<qint32> permissionErrors = {229, 230, 262, 297, 300, 916, 15247};
     for (const Diagnostic& d : diagnostics) {
-        if (!IsInformational(d) && !d.message.isEmpty()) {
-            message = d.message;
-            break;
-        }
+        if (code == OleCode::LoginFailed &&
+            (d.nativeError == 18456 || d.sqlState == QLatin1String("28000")))
+            return &d;
+        if (code == OleCode::PermissionDenied && permissionErrors.contains(d.nativeError))
+            return &d;
     }
-    if (message.isEmpty() && !diagnostics.isEmpty())
-        message = diagnostics.first().message;
+    for (const Diagnostic& d : diagnostics) {
+        if (!IsInformational(d) && d.nativeError != 0 && !d.message.isEmpty())
+            return &d;
+    }
+    for (const Diagnostic& d : diagnostics) {
+        if (!IsInformational(d) && !d.message.isEmpty())
+            return &d;
+    }
+    return diagnostics.isEmpty() ? nullptr : &diagnostics.first();
+}
+
+void ThrowDiagnostics(QList<Diagnostic> diagnostics, const QString& fallback) {
+    const Diagnostic* primary = PrimaryDiagnostic(diagnostics);
+    QString message = primary ? primary->message : QString();
     if (message.isEmpty())
         message = fallback;
     const quint32 code = MapOleCode(diagnostics);
-    if (code == OleCode::Cancelled && message.isEmpty())
-        message = QStringLiteral("Operation cancelled");
+    // The primary record goes first so sqlState() and nativeError() name it.
+    if (primary) {
+        const qsizetype index = primary - diagnostics.constData();
+        if (index > 0) {
+            QList<Diagnostic> ordered;
+            ordered.reserve(diagnostics.size());
+            ordered.append(diagnostics[index]);
+            for (qsizetype i = 0; i < diagnostics.size(); ++i) {
+                if (i != index)
+                    ordered.append(diagnostics[i]);
+            }
+            diagnostics = std::move(ordered);
+        }
+    }
     throw ESessionError(message, code, std::move(diagnostics));
 }
 

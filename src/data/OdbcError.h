@@ -20,6 +20,10 @@ quint32 MapOleCode(const QList<Diagnostic>& diagnostics);
 // error.
 bool IsInformational(const Diagnostic& diagnostic);
 
+// The record that explains a failure best: the one behind the mapped code, else the server's
+// own error, else the driver's first error. Null when there is no record.
+const Diagnostic* PrimaryDiagnostic(const QList<Diagnostic>& diagnostics);
+
 // The exception for a failed call: the first error record's text, the mapped code, all records.
 // fallback is the message when the driver gave no record.
 [[noreturn]] void ThrowDiagnostics(QList<Diagnostic> diagnostics, const QString& fallback);

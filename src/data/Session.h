@@ -67,8 +67,8 @@ struct Diagnostic {
 
 // Every failure of the data layer. className() stays "EOleException" so the error log and
 // callers that test errorCode() (login failed, permission denied, cancelled) see what they
-// expect. The message is the first error record's text, fit to show a user; diagnostics() has
-// them all.
+// expect. The message is the server's text of the record that explains the failure, fit to show
+// a user; diagnostics() has every record, that one first.
 class ESessionError : public EOleException {
 public:
     ESessionError(QString message, quint32 code, QList<Diagnostic> diagnostics = {})
