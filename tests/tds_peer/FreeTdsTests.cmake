@@ -18,3 +18,6 @@ endfunction()
 
 # The driver and the peer alone, through the ODBC API.
 vorn_freetds_test(test_tds_protocol ${VORN_TESTS_DIR}/data/FreeTdsProtocolTest.cpp vorn_core)
+
+# Sessions of the data layer over the driver, opened from registrations' connection strings.
+vorn_freetds_test(test_freetds ${VORN_TESTS_DIR}/data/FreeTdsSessionTest.cpp vorn_data)

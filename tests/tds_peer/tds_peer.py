@@ -484,6 +484,7 @@ class Connection:
         self.packet_size = 4096
         self.database = "master"
         self.prepared = {}
+        self.next_handle = 1
         with Connection.spid_lock:
             self.spid = Connection.next_spid
             Connection.next_spid += 1
@@ -673,54 +674,56 @@ class Connection:
         out = bytearray()
         handle_out = None
         if name == "sp_executesql":
-            text, bound = values[0].value, self.bind(values[1:], params[1:])
-            if len(values) > 1 and not params[1][0]:
-                # Unnamed values: the declaration list names them (N'@P1 int,@P2 ...').
-                text, bound = values[0].value, self.bind_declared(values[1].value, values[2:])
+            # @stmt, @params, then the values: named, or unnamed in declaration order.
+            text = values[0].value
+            bound = self.bind(values[1].value if len(values) > 1 else "", params[2:])
         elif name in ("sp_prepare", "sp_prepexec"):
-            handle = len(self.prepared) + 1
-            self.prepared[handle] = (values[2].value, values[1].value)
-            handle_out = handle
-            text, bound = values[2].value, self.bind(values[3:], params[3:])
-            if name == "sp_prepare":
-                text = None
+            # @handle OUTPUT, @params, @stmt, then (sp_prepexec only) the values.
+            handle_out = self.next_handle
+            self.next_handle += 1
+            self.prepared[handle_out] = (values[2].value, values[1].value)
+            text = values[2].value if name == "sp_prepexec" else None
+            bound = self.bind(values[1].value, params[3:])
         elif name == "sp_execute":
-            text, _ = self.prepared.get(values[0].value, ("", ""))
-            bound = self.bind(values[1:], params[1:])
+            text, declaration = self.prepared.get(values[0].value, (None, ""))
+            if text is None:
+                self.send_message(
+                    error_token(8179, 16, "Could not find prepared statement with handle %s."
+                                % values[0].value) + done_token(TOK_DONEPROC, DONE_ERROR))
+                return
+            bound = self.bind(declaration, params[1:])
         elif name == "sp_unprepare":
             self.prepared.pop(values[0].value, None)
             text, bound = None, {}
         else:
-            out += error_token(2812, 16, "Could not find stored procedure '%s'." % name)
-            self.send_message(bytes(out) + done_token(TOK_DONEPROC, DONE_ERROR))
+            self.send_message(
+                error_token(2812, 16, "Could not find stored procedure '%s'." % name) +
+                done_token(TOK_DONEPROC, DONE_ERROR))
             return
         status = 0
         if text is not None:
             status = self.run_text(text, bound, in_proc=True, out=out)
             if status is None:
                 return  # cancelled, the attention acknowledgement has been sent
-        if handle_out is not None:
-            pname, _, value = params[0]
-            ret = Column(pname, bytes([0x26, 4]), None)
-            out += (bytes([TOK_RETURNVALUE]) + struct.pack("<H", 0) + b_varchar(pname) +
-                    b"\x01" + struct.pack("<IH", 0, 1) + ret.type_info +
-                    bytes([4]) + struct.pack("<i", handle_out))
         out += bytes([TOK_RETURNSTATUS]) + struct.pack("<i", 0 if not status else 1)
+        if handle_out is not None:
+            # The handle goes back in the @handle OUTPUT parameter.
+            out += (bytes([TOK_RETURNVALUE]) + struct.pack("<H", 0) + b_varchar(params[0][0]) +
+                    b"\x01" + struct.pack("<IH", 0, 1) + bytes([0x26, 4]) +
+                    bytes([4]) + struct.pack("<i", handle_out))
         out += done_token(TOK_DONEPROC, status)
         self.send_message(bytes(out))
 
     @staticmethod
-    def bind(values, params):
-        """Parameters by name (sp_executesql names them @P1, @P2, ... ) and position."""
-        bound = {}
-        for i, ((pname, _, _), value) in enumerate(zip(params, values)):
-            bound[(pname or "@P%d" % (i + 1)).lower()] = value
-        return bound
-
-    @staticmethod
-    def bind_declared(declaration, values):
+    def bind(declaration, params):
+        """Values by parameter name; unnamed ones take the names of the declaration list
+        (N'@P1 int,@P2 nvarchar(20)') in order."""
         names = re.findall(r"(@\w+)\s", (declaration or "") + " ")
-        return {name.lower(): value for name, value in zip(names, values)}
+        bound = {}
+        for i, (pname, _, value) in enumerate(params):
+            name = pname or (names[i] if i < len(names) else "@P%d" % (i + 1))
+            bound[name.lower()] = value
+        return bound
 
     def run_text(self, text, params, in_proc, out=None):
         """Runs every statement of a batch or procedure; DONE (batch) or DONEINPROC (RPC)
