@@ -1,5 +1,9 @@
 #include "data/OdbcConnectString.h"
 
+#include "core/SettingsKeys.h"
+#include "core/vnStorage.h"
+#include "support/TestEnv.h"
+
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -118,4 +122,20 @@ TEST(ConnectStringTranslation, ConnectTimeoutAndMalformedStrings) {
         TranslateConnectString(QStringLiteral("Provider=SQLOLEDB;Data Source=h"), {}).loginTimeout);
     EXPECT_THROW(TranslateConnectString(QStringLiteral("Provider=SQLOLEDB;garbage"), {}),
                  EOleException);
+}
+
+TEST(ConnectStringTranslation, SessionOptionsComeFromTheConnectionSection) {
+    test::ScopedVornHome home;
+    TvnStorage settings(home.file(QStringLiteral("VORN_SS.INI")));
+    const SessionOptions defaults = SessionOptions::fromSettings(settings);
+    EXPECT_EQ(defaults.odbcDriver, QStringLiteral("FreeTDS"));
+    EXPECT_EQ(defaults.loginTimeout, 15);
+    EXPECT_EQ(defaults.queryTimeout, 0);
+    settings.Write(Settings::OdbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
+    settings.Write(Settings::LoginTimeout, 4);
+    settings.Write(Settings::QueryTimeout, 30);
+    const SessionOptions set = SessionOptions::fromSettings(settings);
+    EXPECT_EQ(set.odbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
+    EXPECT_EQ(set.loginTimeout, 4);
+    EXPECT_EQ(set.queryTimeout, 30);
 }
