@@ -221,6 +221,16 @@ TEST_F(FreeTdsProtocol, EveryColumnTypeArrivesWithItsSqlTypeAndValue) {
     }
 }
 
+TEST_F(FreeTdsProtocol, ResultsSpanningManyPacketsArriveWhole) {
+    Odbc odbc;
+    connect(odbc);
+    const Outcome out = odbc.run(QStringLiteral("SELECT * FROM dbo.Numbers"));
+    ASSERT_EQ(out.rc, SQL_SUCCESS) << Describe(out.diags).toStdString();
+    ASSERT_EQ(out.rows.size(), 5000);
+    EXPECT_EQ(out.rows.first(), (QStringList{"1", "row 1"}));
+    EXPECT_EQ(out.rows.last(), (QStringList{"5000", "row 5000"}));
+}
+
 TEST_F(FreeTdsProtocol, MessagesErrorsAndCountsKeepTheirNumbersAndTexts) {
     Odbc odbc;
     connect(odbc);

@@ -123,6 +123,24 @@ TEST_F(FreeTdsSession, RowsArriveWithTheirFieldKindsAndValues) {
     EXPECT_TRUE(set.columns[1].nullable);
 }
 
+TEST_F(FreeTdsSession, ALargeResultStreamsAndCanBeLeftHalfRead) {
+    std::unique_ptr<Session> session = open();
+    std::unique_ptr<Statement> statement =
+        session->open(QStringLiteral("SELECT * FROM dbo.Numbers"));
+    ASSERT_TRUE(statement->hasRows());
+    const QList<Row> first = statement->fetch(100);
+    ASSERT_EQ(first.size(), 100);
+    EXPECT_EQ(first.last(), (Row{100, QStringLiteral("row 100")}));
+    EXPECT_FALSE(statement->atEnd());
+
+    // Leaving the rest unread must not confuse the next statement on the same connection.
+    statement->close();
+    const ExecuteResult next = session->execute(QStringLiteral("SELECT * FROM dbo.Kinds"));
+    ASSERT_EQ(next.resultSets.size(), 1);
+    EXPECT_EQ(next.resultSets.first().columns.first().name, QStringLiteral("id"));
+    EXPECT_EQ(next.resultSets.first().rows.size(), 2);
+}
+
 TEST_F(FreeTdsSession, ServerErrorsKeepTextNumberAndState) {
     std::unique_ptr<Session> session = open();
     struct Case {

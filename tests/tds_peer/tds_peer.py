@@ -16,6 +16,7 @@ when stdin is closed (the parent test ended) or when killed. Python 3 standard l
 The script (case and spacing do not matter; statements of a batch may be separated by ';'):
   SELECT * FROM dbo.Kinds [WHERE id = <n>|@Pn]   two rows, one column of every common type;
                                                  the second row NULL apart from its id
+  SELECT * FROM dbo.Numbers                      5000 rows (n, label), many packets long
   SELECT @P1[, @P2 ...]                          one row echoing the parameters, types kept
   SELECT @@SPID | SELECT DB_NAME()               the session's id / current database
   SELECT name FROM master.dbo.sysdatabases ...   the database list
@@ -306,6 +307,10 @@ KINDS_ROWS = [
      "6f9619ff-8b86-d011-b42d-00c04fc964ff", b"\xde\xad\xbe\xef"],
     [2] + [None] * (len(KINDS_COLUMNS) - 1),
 ]
+
+# Enough rows to span many packets, so results arrive in pieces as from a real server.
+NUMBERS_COLUMNS = [intn("n", 4, nullable=False), nvarchar("label", 40)]
+NUMBERS_ROWS = [[n, "row %d" % n] for n in range(1, 5001)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -780,6 +785,10 @@ class Connection:
                 out += column.metadata()
             out += bytes([TOK_ROW]) + b"".join(params[n].raw for n in names)
             return bytes(out), DONE_COUNT, CMD_SELECT, 1
+
+        if re.fullmatch(r"select \* from (?:dbo\.)?numbers", low):
+            return result_set(NUMBERS_COLUMNS, NUMBERS_ROWS), DONE_COUNT, CMD_SELECT, \
+                len(NUMBERS_ROWS)
 
         if low == "select @@spid":
             return (result_set([intn("", 2, nullable=False)], [[self.spid]]), DONE_COUNT,
