@@ -1,4 +1,5 @@
 #include "data/ExecStoredProc.h"
+#include "data/DatabaseList.h"
 #include "data/ScriptedSession.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,21 @@ TEST(SessionExecute, UseDatabaseQuotesTheName) {
     session.useDatabase(QStringLiteral("odd]name"));
     ASSERT_EQ(session.calls.size(), 1);
     EXPECT_EQ(session.calls[0].text, QStringLiteral("USE [odd]]name]"));
+}
+
+TEST(SessionExecute, DatabaseListRunsTheListQueryAndKeepsTheServersOrder) {
+    test::ScriptedSession session;
+    ColumnInfo name;
+    name.name = QStringLiteral("name");
+    name.kind = FieldKind::WideString;
+    session.results = {{{name}, {{QStringLiteral("master")}, {QStringLiteral("Sales")}}, -1}};
+    EXPECT_EQ(ListDatabases(session),
+              (QStringList{QStringLiteral("master"), QStringLiteral("Sales")}));
+    ASSERT_EQ(session.calls.size(), 1);
+    EXPECT_EQ(session.calls[0].text,
+              QStringLiteral("SELECT name FROM master.dbo.sysdatabases WHERE has_dbaccess(name) = "
+                             "1 ORDER BY name"));
+    // A login that may use no database gets an empty list.
+    session.results = {{{name}, {}, -1}};
+    EXPECT_TRUE(ListDatabases(session).isEmpty());
 }
