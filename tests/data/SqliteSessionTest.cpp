@@ -146,6 +146,8 @@ TEST_F(SqliteSession, SyntaxErrorCarriesTheDriversRecordsAndReportsErrors) {
 }
 
 TEST_F(SqliteSession, MillionRowsStreamWithBoundedMemory) {
+    const qint64 before = ResidentKb();
+    qint64 peakGrowth = 0;
     auto stmt = session->open(QStringLiteral(
         "with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000) "
         "select x, x * 2, 'name ' || x, x / 3.0, printf('%08d-padding-text', x) from c"));
@@ -154,19 +156,17 @@ TEST_F(SqliteSession, MillionRowsStreamWithBoundedMemory) {
     const QList<Row> first = stmt->fetch(10);
     ASSERT_EQ(first.size(), 10);
     EXPECT_EQ(first[0][2], QVariant(QStringLiteral("name 1")));
-    const qint64 before = ResidentKb();
     qint64 count = first.size();
-    qint64 peakGrowth = 0;
     for (;;) {
+        peakGrowth = qMax(peakGrowth, ResidentKb() - before);
         const QList<Row> chunk = stmt->fetch(5000);
         if (chunk.isEmpty())
             break;
         count += chunk.size();
-        peakGrowth = qMax(peakGrowth, ResidentKb() - before);
     }
     EXPECT_EQ(count, 1000000);
-    // Holding the whole result would take several hundred megabytes.
-    EXPECT_LT(peakGrowth, 64 * 1024) << "resident memory grew by " << peakGrowth << " kB";
+    // Holding the whole result, here or in the driver, would take well over a hundred megabytes.
+    EXPECT_LT(peakGrowth, 48 * 1024) << "resident memory grew by " << peakGrowth << " kB";
 }
 
 TEST_F(SqliteSession, CancelFromAnotherThread) {
