@@ -316,7 +316,7 @@ void OdbcStatement::execute(const QVariantList& parameters) {
             m_atEnd = true;
             SQLLEN count = -1;
             if (SQL_SUCCEEDED(SQLRowCount(m_stmt, &count)))
-                m_rowsAffected = count < 0 ? 0 : count;
+                m_rowsAffected = count;
         } else {
             describeResult();
         }
