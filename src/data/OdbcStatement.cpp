@@ -321,7 +321,8 @@ void OdbcStatement::execute(const QVariantList& parameters) {
             describeResult();
         }
         throwIfCancelled();
-    } catch (const ESessionError& e) {
+    } catch (ESessionError& e) {
+        e.setMessages(m_messages);
         close();
         reportFailure(e);
         throw;
@@ -494,7 +495,8 @@ std::optional<Row> OdbcStatement::next() {
         for (qsizetype i = 0; i < m_columns.size(); ++i)
             row.append(readColumn(SQLUSMALLINT(i + 1), m_columns[i].kind));
         return row;
-    } catch (const ESessionError& e) {
+    } catch (ESessionError& e) {
+        e.setMessages(m_messages);
         close();
         reportFailure(e);
         throw;
@@ -526,7 +528,8 @@ bool OdbcStatement::nextResult() {
         describeResult();
         throwIfCancelled();
         return true;
-    } catch (const ESessionError& e) {
+    } catch (ESessionError& e) {
+        e.setMessages(m_messages);
         close();
         reportFailure(e);
         throw;

@@ -76,12 +76,17 @@ public:
         , m_diagnostics(std::move(diagnostics)) {}
 
     const QList<Diagnostic>& diagnostics() const { return m_diagnostics; }
+    // Informational messages the statement gave before it failed (PRINT, DBCC output), so a
+    // failure does not swallow them.
+    const QList<Diagnostic>& messages() const { return m_messages; }
+    void setMessages(QList<Diagnostic> messages) { m_messages = std::move(messages); }
     // The first record's SQLSTATE and native error number (empty / 0 when there is none).
     QString sqlState() const;
     qint32 nativeError() const;
 
 private:
     QList<Diagnostic> m_diagnostics;
+    QList<Diagnostic> m_messages;
 };
 
 // How a statement ended, reported to the execute-complete listener. The numbers are the ones
