@@ -136,6 +136,19 @@ void OdbcSession::forget(OdbcStatement* statement) {
         m_running = nullptr;
 }
 
+void OdbcSession::closeOtherResults(OdbcStatement* keep) {
+    std::vector<OdbcStatement*> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        for (OdbcStatement* statement : m_statements) {
+            if (statement != keep && statement->m_open)
+                pending.push_back(statement);
+        }
+    }
+    for (OdbcStatement* statement : pending)
+        statement->close();
+}
+
 void OdbcSession::close() {
     if (!m_dbc)
         return;

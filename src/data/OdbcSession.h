@@ -38,6 +38,8 @@ private:
     // Statements say when they run, so cancel() can reach them from another thread.
     void setRunning(OdbcStatement* statement);
     void forget(OdbcStatement* statement);
+    // The server answers one statement at a time: a new one discards what others left unread.
+    void closeOtherResults(OdbcStatement* keep);
     void report(ExecuteStatus status) const { reportExecuteComplete(status); }
 
     SQLHDBC m_dbc = nullptr;

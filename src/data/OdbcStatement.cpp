@@ -288,6 +288,7 @@ void OdbcStatement::bindParameters(const QVariantList& parameters) {
 void OdbcStatement::execute(const QVariantList& parameters) {
     ensureHandle();
     close();
+    m_session->closeOtherResults(this);
     m_messages.clear();
     m_cancelRequested = false;
     RunningGuard running(*m_session, this, &OdbcSession::setRunning);

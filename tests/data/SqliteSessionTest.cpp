@@ -125,6 +125,17 @@ TEST_F(SqliteSession, RowsAffectedAndStreamingInChunks) {
     EXPECT_FALSE(stmt->nextResult());
 }
 
+TEST_F(SqliteSession, ANewStatementDiscardsUnreadRowsOfAnother) {
+    auto first = session->open(QStringLiteral("select 1 union all select 2 union all select 3"));
+    EXPECT_EQ(first->fetch(1).size(), 1);
+    EXPECT_EQ(session->execute(QStringLiteral("select 9")).resultSets[0].rows, QList<Row>{{9}});
+    EXPECT_TRUE(first->atEnd());
+    EXPECT_FALSE(first->next());
+    // It can run again from the start.
+    first->execute();
+    EXPECT_EQ(first->fetch(10).size(), 3);
+}
+
 TEST_F(SqliteSession, SyntaxErrorCarriesTheDriversRecordsAndReportsErrors) {
     statuses.clear();
     try {
