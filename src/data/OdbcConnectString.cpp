@@ -58,10 +58,17 @@ DataSource SplitDataSource(QString text) {
 
 class OdbcBuilder {
 public:
+    explicit OdbcBuilder(BraceEscape escape)
+        : m_escape(escape) {}
     void add(const QString& key, const QString& value) {
-        if (!m_text.isEmpty())
-            m_text += QLatin1Char(';');
-        m_text += key + QLatin1Char('=') + QuoteOdbcValue(value);
+        append(key, QuoteOdbcValue(value, m_escape));
+    }
+    // A value already in ODBC form ({braced} stays as written).
+    void addRaw(const QString& key, const QString& value) {
+        if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}')))
+            append(key, value);
+        else
+            add(key, value);
     }
     void addDriver(const QString& driver) {
         // Driver names always go in braces: Microsoft's contain blanks.
@@ -74,6 +81,13 @@ public:
     const QString& text() const { return m_text; }
 
 private:
+    void append(const QString& key, const QString& quotedValue) {
+        if (!m_text.isEmpty())
+            m_text += QLatin1Char(';');
+        m_text += key + QLatin1Char('=') + quotedValue;
+    }
+
+    BraceEscape m_escape;
     QString m_text;
 };
 
@@ -83,7 +97,18 @@ QString Value(const ConnectStringItems& items, const char* key) {
 
 } // namespace
 
-QString QuoteOdbcValue(const QString& value) {
+QString QuoteOdbcValue(const QString& value, BraceEscape escape) {
+    if (escape == BraceEscape::None) {
+        // This parser ends a braced value at "};" or at the end of the string and knows no
+        // escape, so a lone '}' needs no braces and stays as it is; "};" cannot be written.
+        if (value.contains(QLatin1String("};")))
+            throw ESessionError(QStringLiteral("A connection value may not contain \"};\" with "
+                                               "this ODBC driver."),
+                                OleCode::Generic);
+        const bool needs = value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char('{')) ||
+                           value != value.trimmed();
+        return needs ? QLatin1Char('{') + value + QLatin1Char('}') : value;
+    }
     const bool needs = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
                        value.contains(QLatin1Char('}')) || value != value.trimmed();
     if (!needs)
@@ -110,10 +135,15 @@ OdbcConnectString TranslateConnectString(const QString& connectString, const QSt
     if (!provider || !IsSqlServerProvider(*provider)) {
         result.target = ConnectTarget::Odbc;
         if (credentials) {
+            // Rebuilt with ODBC's braces, not the quotes of the stored form.
             ConnectStringItems odbc = ParseConnectString(connectString);
             odbc.set(QStringLiteral("UID"), credentials->userName);
             odbc.set(QStringLiteral("PWD"), credentials->password);
-            result.text = odbc.toString();
+            OdbcBuilder b(IsFreeTds(Value(odbc, "Driver")) ? BraceEscape::None
+                                                           : BraceEscape::Doubled);
+            for (const ConnectStringItem& item : odbc.items())
+                b.addRaw(item.key, item.value);
+            result.text = b.text();
         } else {
             result.text = connectString;
         }
@@ -145,7 +175,8 @@ OdbcConnectString TranslateConnectString(const QString& connectString, const QSt
     const QString encrypt = Value(items, "Encrypt").trimmed();
     const QString trust = Value(items, "TrustServerCertificate").trimmed();
 
-    OdbcBuilder b;
+    // FreeTDS 1.3 (Debian 12) does not read "}}" inside braces as one '}'.
+    OdbcBuilder b(freeTds ? BraceEscape::None : BraceEscape::Doubled);
     b.addDriver(driver);
     if (freeTds) {
         // FreeTDS takes an instance as "host\instance" and ignores the port then.

@@ -34,8 +34,13 @@ struct OdbcConnectString {
 OdbcConnectString TranslateConnectString(const QString& connectString, const QString& odbcDriver,
                                          const std::optional<Credentials>& credentials = {});
 
-// Quotes a value for an ODBC connection string: {value} with '}' doubled when it holds ';',
-// braces or surrounding blanks; unchanged otherwise.
-QString QuoteOdbcValue(const QString& value);
+// How a driver reads a '}' inside a braced value: doubled (the ODBC rule, Microsoft's drivers),
+// or not at all (FreeTDS 1.3 ends the value at "};" or the end of the string).
+enum class BraceEscape { Doubled, None };
+
+// Quotes a value for an ODBC connection string: {value} when it holds ';', braces or surrounding
+// blanks (with '}' doubled where the driver expects it); unchanged otherwise. Raises
+// ESessionError for a value the driver cannot be given (one holding "};" under BraceEscape::None).
+QString QuoteOdbcValue(const QString& value, BraceEscape escape = BraceEscape::Doubled);
 
 } // namespace vorn

@@ -26,7 +26,7 @@ TEST(ConnectStringTranslation, SqlServerStringsForFreeTds) {
              App,
          "SRV1"},
         {"Provider=SQLOLEDB;Data Source=db.example.com,14330;User ID=sa;Password=\"p;w{d}\"",
-         "Driver={FreeTDS};Server=db.example.com;Port=14330" + tds + ";UID=sa;PWD={p;w{d}}}" + App,
+         "Driver={FreeTDS};Server=db.example.com;Port=14330" + tds + ";UID=sa;PWD={p;w{d}}" + App,
          "db.example.com,14330"},
         {"Provider=SQLOLEDB.1;Data Source=HOST\\SQLEXPRESS;User ID=me;Password=",
          "Driver={FreeTDS};Server=HOST\\SQLEXPRESS" + tds + ";UID=me;PWD=" + App,
@@ -63,6 +63,8 @@ TEST(ConnectStringTranslation, SqlServerStringsForMicrosoftDriver) {
          "Encrypt=True;TrustServerCertificate=True;Network Library=DBMSSOCN",
          driver + ";Server=tcp:srv,1500;Database=Sales;UID=sa;PWD=pw" + App +
              ";Encrypt=yes;TrustServerCertificate=yes"},
+        {"Provider=SQLOLEDB.1;Data Source=srv;User ID=sa;Password=\"p;w}d\"",
+         driver + ";Server=srv;UID=sa;PWD={p;w}}d}" + App},
         {"Provider=SQLOLEDB.1;Data Source=srv\\inst;Integrated Security=SSPI;Encrypt=no",
          driver + ";Server=srv\\inst;Trusted_Connection=Yes" + App + ";Encrypt=no"},
     };
@@ -73,6 +75,16 @@ TEST(ConnectStringTranslation, SqlServerStringsForMicrosoftDriver) {
                       .text,
                   c.odbc);
     }
+}
+
+TEST(ConnectStringTranslation, ClosingBracesFollowTheDriversRule) {
+    // FreeTDS 1.3 ends a braced value at "};" and knows no "}}" escape; the ODBC rule doubles.
+    EXPECT_EQ(QuoteOdbcValue("a}b", BraceEscape::None), QString("a}b"));
+    EXPECT_EQ(QuoteOdbcValue("a;}b", BraceEscape::None), QString("{a;}b}"));
+    EXPECT_EQ(QuoteOdbcValue("{ab", BraceEscape::None), QString("{{ab}"));
+    EXPECT_EQ(QuoteOdbcValue("a}b", BraceEscape::Doubled), QString("{a}}b}"));
+    EXPECT_EQ(QuoteOdbcValue("plain", BraceEscape::Doubled), QString("plain"));
+    EXPECT_THROW(QuoteOdbcValue("a};b", BraceEscape::None), ESessionError);
 }
 
 TEST(ConnectStringTranslation, TypedCredentialsReplaceTheStringsOwn) {
@@ -89,6 +101,11 @@ TEST(ConnectStringTranslation, TypedCredentialsReplaceTheStringsOwn) {
     // Plain ODBC strings get UID and PWD set.
     EXPECT_EQ(TranslateConnectString(QStringLiteral("DSN=sales;UID=bob"), {}, typed).text,
               QStringLiteral("DSN=sales;UID=alice;PWD=s3cret"));
+    // Other drivers get ODBC's braces, never the stored form's quotes.
+    const Credentials braced{QStringLiteral("bob"), QStringLiteral("a;b}")};
+    EXPECT_EQ(
+        TranslateConnectString(QStringLiteral("Driver={SQLite3};Database=x"), {}, braced).text,
+        QStringLiteral("Driver={SQLite3};Database=x;UID=bob;PWD={a;b}}}"));
 }
 
 TEST(ConnectStringTranslation, OtherKindsPassThrough) {
