@@ -4,6 +4,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
+    QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
 
     QMainWindow window;

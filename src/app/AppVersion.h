@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+// The program's name and version as every window shows them.
+inline QString ProgramName() {
+    return QStringLiteral("VORN for SQL Server");
+}
+inline QString ProgramVersion() {
+    return QStringLiteral("1.0");
+}
+
+} // namespace vorn
