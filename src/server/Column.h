@@ -1,0 +1,43 @@
+#pragma once
+
+#include "server/ServerObject.h"
+
+#include <QString>
+#include <memory>
+
+namespace vorn {
+
+class Table;
+
+// A Column of the server object model.
+class Column : public ServerObject, public std::enable_shared_from_this<Column> {
+public:
+    Column() = default;
+    explicit Column(ColumnDef def)
+        : m_def(std::move(def)) {}
+
+    QString Name() const { return m_def.name; }
+    void SetName(const QString& name) { m_def.name = name; }
+    const ColumnDef& Def() const { return m_def; }
+    std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
+
+    // Drops the object on the server.
+    void Remove();
+    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
+    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
+
+    // The members of parent's collection, read in one call (a name filter reads one).
+    static QList<std::shared_ptr<Column>> List(const std::shared_ptr<Provider>& provider,
+                                               const std::shared_ptr<Table>& parent,
+                                               const NameFilter& filter = {});
+    // Creates this client-side object on the server as a member of parent (a collection's Add).
+    void AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent);
+
+private:
+    ObjectRef RefIn(const Table& parent) const;
+
+    ColumnDef m_def;
+    std::weak_ptr<Table> m_parent;
+};
+
+} // namespace vorn

@@ -1,0 +1,41 @@
+#include "server/DBFile.h"
+
+#include "server/FileGroup.h"
+#include "server/Scripter.h"
+
+namespace vorn {
+
+ObjectRef DBFile::RefIn(const FileGroup& parent) const {
+    return ObjectRef{parent.Ref().database, {}, m_def.name, {}, parent.Name()};
+}
+
+QList<std::shared_ptr<DBFile>> DBFile::List(const std::shared_ptr<Provider>& provider,
+                                            const std::shared_ptr<FileGroup>& parent,
+                                            const NameFilter& filter) {
+    Q_UNUSED(filter);
+    QList<std::shared_ptr<DBFile>> list;
+    for (const DBFileDef& def : provider->dataFiles(parent->Ref().database, parent->Name())) {
+        auto item = std::make_shared<DBFile>(def);
+        item->m_parent = parent;
+        item->Attach(provider, item->RefIn(*parent));
+        list.append(item);
+    }
+    return list;
+}
+
+void DBFile::AddTo(const std::shared_ptr<Provider>& provider,
+                   const std::shared_ptr<FileGroup>& parent) {
+    provider->addDataFile(parent->Ref().database, m_def);
+    m_parent = parent;
+    Attach(provider, RefIn(*parent));
+}
+
+void DBFile::Remove() {
+    Server().drop(ObjectKind::DBFile, Ref());
+}
+
+QString DBFile::Script(int scriptType, const QString& filePath, int scriptType2) {
+    return ScriptObject(Server(), ObjectKind::DBFile, Ref(), scriptType, filePath, {}, scriptType2);
+}
+
+} // namespace vorn

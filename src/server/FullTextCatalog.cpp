@@ -1,0 +1,35 @@
+#include "server/FullTextCatalog.h"
+
+#include "server/Database.h"
+#include "server/Scripter.h"
+
+namespace vorn {
+
+ObjectRef FullTextCatalog::RefIn(const Database& parent) const {
+    return ObjectRef{parent.Name(), {}, m_def.name, {}, {}};
+}
+
+QList<std::shared_ptr<FullTextCatalog>>
+FullTextCatalog::List(const std::shared_ptr<Provider>& provider,
+                      const std::shared_ptr<Database>& parent, const NameFilter& filter) {
+    Q_UNUSED(filter);
+    QList<std::shared_ptr<FullTextCatalog>> list;
+    for (const FullTextCatalogDef& def : provider->fullTextCatalogs(parent->Name())) {
+        auto item = std::make_shared<FullTextCatalog>(def);
+        item->m_parent = parent;
+        item->Attach(provider, item->RefIn(*parent));
+        list.append(item);
+    }
+    return list;
+}
+
+void FullTextCatalog::Remove() {
+    Server().drop(ObjectKind::FullTextCatalog, Ref());
+}
+
+QString FullTextCatalog::Script(int scriptType, const QString& filePath, int scriptType2) {
+    return ScriptObject(Server(), ObjectKind::FullTextCatalog, Ref(), scriptType, filePath, {},
+                        scriptType2);
+}
+
+} // namespace vorn

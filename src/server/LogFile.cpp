@@ -1,0 +1,42 @@
+#include "server/LogFile.h"
+
+#include "server/Database.h"
+#include "server/Scripter.h"
+
+namespace vorn {
+
+ObjectRef LogFile::RefIn(const Database& parent) const {
+    return ObjectRef{parent.Name(), {}, m_def.name, {}, {}};
+}
+
+QList<std::shared_ptr<LogFile>> LogFile::List(const std::shared_ptr<Provider>& provider,
+                                              const std::shared_ptr<Database>& parent,
+                                              const NameFilter& filter) {
+    Q_UNUSED(filter);
+    QList<std::shared_ptr<LogFile>> list;
+    for (const DBFileDef& def : provider->logFiles(parent->Name())) {
+        auto item = std::make_shared<LogFile>(def);
+        item->m_parent = parent;
+        item->Attach(provider, item->RefIn(*parent));
+        list.append(item);
+    }
+    return list;
+}
+
+void LogFile::AddTo(const std::shared_ptr<Provider>& provider,
+                    const std::shared_ptr<Database>& parent) {
+    provider->addLogFile(parent->Name(), m_def);
+    m_parent = parent;
+    Attach(provider, RefIn(*parent));
+}
+
+void LogFile::Remove() {
+    Server().drop(ObjectKind::LogFile, Ref());
+}
+
+QString LogFile::Script(int scriptType, const QString& filePath, int scriptType2) {
+    return ScriptObject(Server(), ObjectKind::LogFile, Ref(), scriptType, filePath, {},
+                        scriptType2);
+}
+
+} // namespace vorn

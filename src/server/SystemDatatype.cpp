@@ -1,0 +1,35 @@
+#include "server/SystemDatatype.h"
+
+#include "server/Database.h"
+#include "server/Scripter.h"
+
+namespace vorn {
+
+ObjectRef SystemDatatype::RefIn(const Database& parent) const {
+    return ObjectRef{parent.Name(), {}, m_def.name, {}, {}};
+}
+
+QList<std::shared_ptr<SystemDatatype>>
+SystemDatatype::List(const std::shared_ptr<Provider>& provider,
+                     const std::shared_ptr<Database>& parent, const NameFilter& filter) {
+    Q_UNUSED(filter);
+    QList<std::shared_ptr<SystemDatatype>> list;
+    for (const SystemDatatypeDef& def : provider->systemDatatypes(parent->Name())) {
+        auto item = std::make_shared<SystemDatatype>(def);
+        item->m_parent = parent;
+        item->Attach(provider, item->RefIn(*parent));
+        list.append(item);
+    }
+    return list;
+}
+
+void SystemDatatype::Remove() {
+    Server().drop(ObjectKind::SystemDatatype, Ref());
+}
+
+QString SystemDatatype::Script(int scriptType, const QString& filePath, int scriptType2) {
+    return ScriptObject(Server(), ObjectKind::SystemDatatype, Ref(), scriptType, filePath, {},
+                        scriptType2);
+}
+
+} // namespace vorn

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn::sandbox {
+
+// Raises the error a SQL Server would give: its native number and message (as a data-layer
+// ESessionError, so callers see the same codes, numbers and texts as from a real server).
+// Permission errors (229, 230, 262, 297, 300, 916, 15247) carry the permission-denied code.
+[[noreturn]] void RaiseServerError(int number, const QString& message);
+
+// The common ones, with SQL Server's wording.
+[[noreturn]] void RaiseAlreadyExists(const QString& name);                         // 2714
+[[noreturn]] void RaiseCannotDrop(const QString& kind, const QString& name);       // 3701
+[[noreturn]] void RaisePrincipalExists(const QString& name);                       // 15023
+[[noreturn]] void RaisePrincipalMissing(const QString& kind, const QString& name); // 15151
+[[noreturn]] void RaisePermissionDenied(const QString& permission, const QString& object,
+                                        const QString& database); // 229
+
+} // namespace vorn::sandbox

@@ -1,0 +1,160 @@
+#include "server/sandbox/SandboxProvider.h"
+
+#include "core/Errors.h"
+#include "core/SettingsFolder.h"
+#include "server/sandbox/SandboxErrors.h"
+#include "server/sandbox/SandboxSchema.h"
+
+#include <QDir>
+
+namespace vorn::sandbox {
+
+namespace {
+
+enum class Area { Server, Table, Code, Security };
+
+Area AreaOf(ObjectKind kind) {
+    switch (kind) {
+    case ObjectKind::Table:
+    case ObjectKind::Column:
+    case ObjectKind::Index:
+    case ObjectKind::Check:
+    case ObjectKind::Trigger:
+        return Area::Table;
+    case ObjectKind::View:
+    case ObjectKind::StoredProcedure:
+    case ObjectKind::Default:
+    case ObjectKind::Rule:
+    case ObjectKind::UserDatatype:
+    case ObjectKind::SystemDatatype:
+        return Area::Code;
+    case ObjectKind::User:
+    case ObjectKind::DatabaseRole:
+        return Area::Security;
+    default:
+        return Area::Server;
+    }
+}
+
+// Enumerations about principals and permissions belong to the security area whatever object
+// they are asked of; dependencies to the code area.
+std::optional<Area> AreaOf(Enumeration what) {
+    switch (what) {
+    case Enumeration::Permissions:
+    case Enumeration::UserRoles:
+    case Enumeration::DatabasePermissions:
+    case Enumeration::ObjectPermissions:
+    case Enumeration::RoleMembers:
+    case Enumeration::RolePrivilegeStatements:
+    case Enumeration::ServerRoleMembers:
+    case Enumeration::LoginServerRoles:
+        return Area::Security;
+    case Enumeration::Dependencies:
+    case Enumeration::BoundColumns:
+    case Enumeration::BoundDatatypes:
+    case Enumeration::ViewColumns:
+    case Enumeration::ProcedureParameters:
+        return Area::Code;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+SandboxProvider::SandboxProvider(QString folder)
+    : m_folder(std::move(folder)) {
+    if (m_folder.isEmpty())
+        m_folder = SettingsFilePath(QStringLiteral("sandbox"));
+    QDir().mkpath(m_folder);
+}
+
+SandboxProvider::~SandboxProvider() = default;
+
+QString SandboxProvider::SampleDatabaseName() {
+    return QStringLiteral("Bookshop");
+}
+
+SqliteDb& SandboxProvider::serverDb() {
+    if (!m_serverDb) {
+        m_serverDb = std::make_unique<SqliteDb>(m_folder + QStringLiteral("/server.db"));
+        m_serverDb->exec(ServerCatalogSchema());
+    }
+    return *m_serverDb;
+}
+
+SqliteDb& SandboxProvider::databaseDb(const QString& database) {
+    const QString key = database.toLower();
+    if (const auto it = m_databaseDbs.constFind(key); it != m_databaseDbs.constEnd())
+        return **it;
+    const QVariant file = serverDb().scalar(
+        QStringLiteral("SELECT file FROM sb_databases WHERE name = ?"), {database});
+    if (file.isNull())
+        RaiseServerError(911, QStringLiteral("Database '%1' does not exist. Make sure that the "
+                                             "name is entered correctly.")
+                                  .arg(database));
+    auto db = std::make_shared<SqliteDb>(m_folder + QLatin1Char('/') + file.toString());
+    db->exec(DatabaseCatalogSchema());
+    m_databaseDbs.insert(key, db);
+    return *db;
+}
+
+void SandboxProvider::requireConnected() const {
+    if (!m_connected)
+        throw EOleException(QStringLiteral("The sandbox server is not connected."),
+                            OleCode::Generic);
+}
+
+void SandboxProvider::drop(ObjectKind kind, const ObjectRef& ref) {
+    requireConnected();
+    switch (AreaOf(kind)) {
+    case Area::Table:
+        return dropTableObject(kind, ref);
+    case Area::Code:
+        return dropCodeObject(kind, ref);
+    case Area::Security:
+        return dropSecurityObject(kind, ref);
+    case Area::Server:
+        return dropServerObject(kind, ref);
+    }
+}
+
+void SandboxProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
+                                  const QVariant& value) {
+    requireConnected();
+    switch (AreaOf(kind)) {
+    case Area::Table:
+        return setTableProperty(kind, ref, property, value);
+    case Area::Code:
+        return setCodeProperty(kind, ref, property, value);
+    case Area::Security:
+    case Area::Server:
+        return setServerProperty(kind, ref, property, value);
+    }
+}
+
+QueryResults SandboxProvider::enumerate(ObjectKind kind, const ObjectRef& ref, Enumeration what,
+                                        const QVariantList& args) {
+    requireConnected();
+    switch (AreaOf(what).value_or(AreaOf(kind))) {
+    case Area::Table:
+        return enumerateTable(kind, ref, what, args);
+    case Area::Code:
+        return enumerateCode(kind, ref, what, args);
+    case Area::Security:
+        return enumerateSecurity(kind, ref, what, args);
+    case Area::Server:
+        break;
+    }
+    return enumerateServer(kind, ref, what, args);
+}
+
+QString SandboxProvider::maintain(ObjectKind kind, const ObjectRef& ref, Maintenance what,
+                                  const QVariantList& args) {
+    requireConnected();
+    if (AreaOf(kind) == Area::Table)
+        return maintainTable(kind, ref, what, args);
+    return maintainServer(kind, ref, what, args);
+}
+
+} // namespace vorn::sandbox

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "server/Provider.h"
+#include "server/sandbox/SqliteDb.h"
+
+#include <QHash>
+#include <memory>
+
+namespace vorn::sandbox {
+
+// The embedded stand-in server: every provider operation carried out on SQLite files in
+// `<settings folder>/sandbox/` (server.db for the server, one file per database), with the
+// behaviour and the error numbers a SQL Server shows for what the program does. Created on
+// first use with master and a sample database. Every change runs in a transaction.
+//
+// The implementation is split by area, one file each:
+//   SandboxProvider.cpp  connection, the generic operations' dispatch by object kind
+//   SandboxServer.cpp    databases, logins, server roles, languages, files, file groups,
+//                        full-text catalogs, space, locks (kinds Database, Login, ServerRole,
+//                        FileGroup, DBFile, LogFile, FullTextCatalog)
+//   SandboxTables.cpp    tables, columns, indexes, checks, triggers, table data and export
+//                        (kinds Table, Column, Index, Check, Trigger)
+//   SandboxCode.cpp      views, procedures, defaults, rules, user and system datatypes,
+//                        bindings, dependencies, system procedures (kinds View,
+//                        StoredProcedure, Default, Rule, UserDatatype, SystemDatatype)
+//   SandboxSecurity.cpp  users, database roles, role membership, permissions (kinds User,
+//                        DatabaseRole, and the membership of server roles)
+//   SampleDatabase.cpp   master's system objects and the sample database
+class SandboxProvider final : public Provider {
+public:
+    // The sandbox in `folder` (default: <settings folder>/sandbox), created when missing.
+    explicit SandboxProvider(QString folder = {});
+    ~SandboxProvider() override;
+
+    // The sample database a new sandbox holds; the initial catalog of the newcomer's
+    // registration.
+    static QString SampleDatabaseName();
+    const QString& folder() const { return m_folder; }
+
+    ServerInfo connect(const QString& login, const QString& password, bool loginSecure) override;
+    void disconnect() override;
+    bool isConnected() const override { return m_connected; }
+
+    QList<DatabaseDef> databases(const NameFilter& filter = {}) override;
+    QList<LoginDef> logins(const NameFilter& filter = {}) override;
+    QList<ServerRoleDef> serverRoles() override;
+    QList<LanguageDef> languages() override;
+    DatabaseSpace databaseSpace(const QString& database) override;
+
+    QList<TableDef> tables(const QString& database, const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> views(const QString& database, const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> storedProcedures(const QString& database,
+                                          const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> defaults(const QString& database, const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> rules(const QString& database, const NameFilter& filter = {}) override;
+    QList<UserDatatypeDef> userDatatypes(const QString& database,
+                                         const NameFilter& filter = {}) override;
+    QList<SystemDatatypeDef> systemDatatypes(const QString& database) override;
+    QList<UserDef> users(const QString& database, const NameFilter& filter = {}) override;
+    QList<DatabaseRoleDef> databaseRoles(const QString& database,
+                                         const NameFilter& filter = {}) override;
+    QList<FileGroupDef> fileGroups(const QString& database) override;
+    QList<DBFileDef> dataFiles(const QString& database, const QString& fileGroup) override;
+    QList<DBFileDef> logFiles(const QString& database) override;
+    QList<FullTextCatalogDef> fullTextCatalogs(const QString& database) override;
+
+    QList<ColumnDef> columns(const ObjectRef& table) override;
+    QList<IndexDef> indexes(const ObjectRef& table) override;
+    QList<CheckDef> checks(const ObjectRef& table) override;
+    QList<TriggerDef> triggers(const ObjectRef& table) override;
+
+    void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
+                        const QList<DBFileDef>& logFiles) override;
+    void createLogin(const LoginDef& login) override;
+    void createTable(const QString& database, const TableDef& table,
+                     const QList<ColumnDef>& columns) override;
+    void addColumn(const ObjectRef& table, const ColumnDef& column) override;
+    void createIndex(const ObjectRef& table, const IndexDef& index) override;
+    void addCheck(const ObjectRef& table, const CheckDef& check) override;
+    void createCodeObject(ObjectKind kind, const ObjectRef& ref, const QString& text) override;
+    void createUserDatatype(const QString& database, const UserDatatypeDef& type) override;
+    void createUser(const QString& database, const UserDef& user) override;
+    void createDatabaseRole(const QString& database, const DatabaseRoleDef& role) override;
+    void createFileGroup(const QString& database, const FileGroupDef& fileGroup) override;
+    void addDataFile(const QString& database, const DBFileDef& file) override;
+    void addLogFile(const QString& database, const DBFileDef& file) override;
+
+    void drop(ObjectKind kind, const ObjectRef& ref) override;
+    void setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
+                     const QVariant& value) override;
+    QueryResults enumerate(ObjectKind kind, const ObjectRef& ref, Enumeration what,
+                           const QVariantList& args = {}) override;
+    QString maintain(ObjectKind kind, const ObjectRef& ref, Maintenance what,
+                     const QVariantList& args = {}) override;
+
+    void addRoleMember(ObjectKind roleKind, const ObjectRef& role, const QString& member) override;
+    void dropRoleMember(ObjectKind roleKind, const ObjectRef& role, const QString& member) override;
+
+    void setLoginPassword(const QString& login, const QString& oldPassword,
+                          const QString& newPassword) override;
+    QString loginUserName(const QString& login, const QString& database) override;
+
+    void bindToColumn(ObjectKind kind, const ObjectRef& object, const ObjectRef& table,
+                      const QString& column) override;
+    void unbindFromColumn(ObjectKind kind, const ObjectRef& table, const QString& column) override;
+    void bindToDatatype(ObjectKind kind, const ObjectRef& object, const QString& datatype,
+                        bool futureOnly) override;
+    void unbindFromDatatype(ObjectKind kind, const QString& database, const QString& datatype,
+                            bool futureOnly) override;
+
+    void execStoredProc(const QString& database, const QString& procedure,
+                        const QStringList& values) override;
+
+    qint64 exportData(ObjectKind kind, const ObjectRef& ref, const BulkCopyDef& copy) override;
+
+    // Storage, for the area files and the sandbox session.
+    SqliteDb& serverDb();
+    // The file of a database; raises error 911 when there is no such database.
+    SqliteDb& databaseDb(const QString& database);
+    // The login this connection runs as.
+    const QString& currentLogin() const { return m_login; }
+
+private:
+    // Each area carries out the generic operations for its own kinds (see the file list above).
+    void dropServerObject(ObjectKind kind, const ObjectRef& ref);
+    void dropTableObject(ObjectKind kind, const ObjectRef& ref);
+    void dropCodeObject(ObjectKind kind, const ObjectRef& ref);
+    void dropSecurityObject(ObjectKind kind, const ObjectRef& ref);
+
+    void setServerProperty(ObjectKind kind, const ObjectRef& ref, Property property,
+                           const QVariant& value);
+    void setTableProperty(ObjectKind kind, const ObjectRef& ref, Property property,
+                          const QVariant& value);
+    void setCodeProperty(ObjectKind kind, const ObjectRef& ref, Property property,
+                         const QVariant& value);
+
+    QueryResults enumerateServer(ObjectKind kind, const ObjectRef& ref, Enumeration what,
+                                 const QVariantList& args);
+    QueryResults enumerateTable(ObjectKind kind, const ObjectRef& ref, Enumeration what,
+                                const QVariantList& args);
+    QueryResults enumerateCode(ObjectKind kind, const ObjectRef& ref, Enumeration what,
+                               const QVariantList& args);
+    QueryResults enumerateSecurity(ObjectKind kind, const ObjectRef& ref, Enumeration what,
+                                   const QVariantList& args);
+
+    QString maintainServer(ObjectKind kind, const ObjectRef& ref, Maintenance what,
+                           const QVariantList& args);
+    QString maintainTable(ObjectKind kind, const ObjectRef& ref, Maintenance what,
+                          const QVariantList& args);
+
+    // First use: the server file with master and the sample database.
+    void ensureCreated();
+    void createMaster();
+    void createSampleDatabase();
+
+    void requireConnected() const;
+
+    QString m_folder;
+    std::unique_ptr<SqliteDb> m_serverDb;
+    QHash<QString, std::shared_ptr<SqliteDb>> m_databaseDbs; // by lower-cased name
+    bool m_connected = false;
+    QString m_login;
+};
+
+} // namespace vorn::sandbox
