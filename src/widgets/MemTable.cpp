@@ -33,11 +33,7 @@ int TMemTable::addField(const Field& field) {
 }
 
 int TMemTable::addField(const QString& name, FieldType type, const QString& caption) {
-    Field field;
-    field.name = name;
-    field.type = type;
-    field.caption = caption;
-    return addField(field);
+    return addField(Field(name, type, caption));
 }
 
 int TMemTable::fieldIndex(const QString& name) const {

@@ -27,8 +27,17 @@ public:
     };
 
     struct Field {
+        Field(QString name, FieldType type = FieldType::String, QString caption = {})
+            : name(std::move(name))
+            , type(type)
+            , caption(std::move(caption)) {}
+        Field& asCheckBox() { return checkBox = true, *this; }
+        Field& asHidden() { return visible = false, *this; }
+        Field& asEditable() { return editable = true, *this; }
+        Field& withSize(int characters) { return size = characters, *this; }
+
         QString name;
-        FieldType type = FieldType::String;
+        FieldType type;
         QString caption;       // the column header; the name when empty
         int size = 0;          // string fields: the most characters a user may type; 0 = any
         bool visible = true;   // hidden fields are never shown as columns

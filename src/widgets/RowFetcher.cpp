@@ -75,6 +75,8 @@ void RowFetcher::run(Source source, quint64 generation, int chunkSize, qint64 li
     // An error caused by cancelling (the statement was interrupted) is no failure.
     if (error && m_cancelled.load())
         error = nullptr;
+    // Before finished is posted, so a receiver of finished never sees the fetch still running.
+    m_running = false;
     QMetaObject::invokeMethod(
         this,
         [this, generation, error, complete] {
@@ -85,7 +87,6 @@ void RowFetcher::run(Source source, quint64 generation, int chunkSize, qint64 li
             emit finished(m_delivered, complete && !m_cancelled.load());
         },
         Qt::QueuedConnection);
-    m_running = false;
 }
 
 } // namespace vorn
