@@ -51,17 +51,21 @@ TDataGrid::TDataGrid(QWidget* parent)
 }
 
 void TDataGrid::setModel(QAbstractItemModel* model) {
-    if (TMemTable* old = table())
+    if (QAbstractItemModel* old = this->model())
         disconnect(old, nullptr, this, nullptr);
     if (selectionModel())
         disconnect(selectionModel(), nullptr, this, nullptr);
     QTableView::setModel(model);
     m_selectionOrder.clear();
-    m_sortColumn = -1;
-    horizontalHeader()->setSortIndicatorShown(false);
+    forgetSort();
     if (selectionModel())
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &TDataGrid::trackSelection);
+    if (model) {
+        // Rows that arrive after a sort stand where they were added: the indicator would lie.
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::forgetSort);
+        connect(model, &QAbstractItemModel::modelReset, this, &TDataGrid::forgetSort);
+    }
     if (TMemTable* memTable = table()) {
         connect(memTable, &TMemTable::fieldVisibilityChanged, this, &TDataGrid::syncHiddenColumns);
         connect(memTable, &QAbstractItemModel::modelReset, this, &TDataGrid::syncHiddenColumns);
@@ -129,6 +133,11 @@ void TDataGrid::setFieldWidth(const QString& fieldName, int width) {
 
 void TDataGrid::fitColumnsToContents() {
     resizeColumnsToContents();
+}
+
+void TDataGrid::forgetSort() {
+    m_sortColumn = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
 }
 
 void TDataGrid::headerClicked(int section) {

@@ -11,6 +11,7 @@ class TMemTable;
 // header sorts by that column (a second click reverses the order) and shows the indicator. Over a
 // TMemTable it hides the hidden fields and follows them when they are shown or hidden. The
 // selected rows are kept in the order the user selected them, which the bulk actions follow.
+// Rows added after a sort are not sorted in; the indicator then goes away.
 class TDataGrid : public QTableView {
     Q_OBJECT
 
@@ -22,7 +23,8 @@ public:
     TMemTable* table() const;
 
     // Shows the fields in this order, before the others (the connect dialog puts "Active
-    // Connections" first); names are field names.
+    // Connections" first); names are field names. Defining fields resets the columns, so this
+    // comes after the last field.
     void setColumnOrder(const QStringList& fieldNames);
     // The field names of the visible columns as the user sees them, left to right.
     QStringList visibleColumnOrder() const;
@@ -47,6 +49,7 @@ signals:
 
 private:
     void headerClicked(int section);
+    void forgetSort();
     void syncHiddenColumns();
     void trackSelection(const QItemSelection& selected, const QItemSelection& deselected);
     int logicalIndexOf(const QString& fieldName) const;

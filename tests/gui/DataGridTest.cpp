@@ -90,6 +90,12 @@ TEST(DataGrid, HeaderClickSortsAndSecondClickReverses) {
     EXPECT_EQ(r.names({0, 1, 2}), QStringList({"archive", "Dev", "prod"}));
     EXPECT_EQ(r.grid.sortColumn(), r.table.fieldIndex("Name"));
     EXPECT_EQ(r.grid.sortOrder(), Qt::AscendingOrder);
+
+    r.table.appendRow({false, "backup"});
+    EXPECT_FALSE(r.grid.horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(r.grid.sortColumn(), -1);
+    r.clickHeader("Name"); // a fresh click sorts ascending again
+    EXPECT_EQ(r.names({0, 1}), QStringList({"archive", "backup"}));
 }
 
 TEST(DataGrid, SelectedRowsFollowSelectionOrderThroughSorting) {
