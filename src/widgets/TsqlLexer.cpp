@@ -20,8 +20,8 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// Text fetched per round while the restyling runs on past the requested range.
-constexpr long ContinuationChunk = 64 * 1024;
+// Text fetched and styled per round; a visible page of text is one round.
+constexpr long StylingChunk = 256 * 1024;
 
 long Send(const QsciScintilla& editor, unsigned int message, unsigned long wParam = 0,
           long lParam = 0) {
@@ -260,13 +260,14 @@ void TsqlLexer::styleRange(QsciScintilla& editor, int start, int end) {
 
     bool more = true;
     while (more && line < lineCount) {
-        // The requested lines in one piece, then further text in chunks while the end state of
+        // Whole lines of about a chunk's size at a time, so a request for a large document
+        // needs no buffer of its size; past the requested lines, only while the end state of
         // the last line styled still differs from the one stored.
-        const long chunkLast =
-            line <= lastLine ? lastLine
-                             : std::max(line, Send(editor, Sci::SCI_LINEFROMPOSITION,
-                                                   static_cast<unsigned long>(std::min(
-                                                       length, position + ContinuationChunk))));
+        long chunkLast = std::max(
+            line, Send(editor, Sci::SCI_LINEFROMPOSITION,
+                       static_cast<unsigned long>(std::min(length, position + StylingChunk))));
+        if (line <= lastLine)
+            chunkLast = std::min(chunkLast, lastLine);
         const long chunkEnd =
             chunkLast + 1 < lineCount
                 ? Send(editor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(chunkLast + 1))

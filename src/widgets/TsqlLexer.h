@@ -68,8 +68,8 @@ private:
     void applyStyle(int style);
     void onStyleNeeded(QsciScintilla* editor, int position);
     void forget(QsciScintilla* editor);
-    // Tokenizes the UTF-8 line [begin, end) from `state` into m_styleBytes at the same offsets
-    // and returns the end state.
+    // Tokenizes the UTF-8 line [begin, end) from `state`, writes one style byte per text byte
+    // into `styles`, and returns the end state.
     int styleLine(const char* begin, const char* end, char* styles, int state);
     void markUrls(QsciScintilla& editor, int position, const char* text, std::size_t length);
 

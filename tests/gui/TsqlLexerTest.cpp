@@ -126,6 +126,26 @@ TEST(TsqlLexer, OpeningAndClosingACommentRestylesTheLinesBelow) {
     EXPECT_EQ(LineState(f.editor, 3), snormal);
 }
 
+TEST(TsqlLexer, LongDocumentsAreStyledPieceByPieceWithTheStateCarriedOver) {
+    Fixture f;
+    QString text = QStringLiteral("/* long\n");
+    for (int i = 0; i < 40000; ++i) // about 400 KB, more than one piece of text
+        text += QStringLiteral("select 1\n");
+    text += QStringLiteral("*/ select");
+    f.editor.setText(text);
+    StyleAll(f.editor);
+    const int last = f.editor.lines() - 1;
+    EXPECT_EQ(LineStyles(f.editor, last - 1), "cccccccc");
+    EXPECT_EQ(LineStyles(f.editor, last), "cc_KKKKKK");
+
+    // Removing the opening mark and styling its line alone restyles the whole document below.
+    f.editor.SendScintilla(Sci::SCI_DELETERANGE, 0UL, 2L);
+    f.editor.SendScintilla(Sci::SCI_COLOURISE, 0UL, 5L);
+    EXPECT_EQ(LineStyles(f.editor, 0), "_nnnn");
+    EXPECT_EQ(LineStyles(f.editor, last - 1), "KKKKKK_i");
+    EXPECT_EQ(LineStyles(f.editor, last), ".._KKKKKK");
+}
+
 TEST(TsqlLexer, NonAsciiTextIsStyledAtItsBytePositions) {
     Fixture f;
     // ü is two bytes, € three, 𝄞 four (a surrogate pair in UTF-16); malformed bytes never get here
