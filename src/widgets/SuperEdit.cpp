@@ -76,7 +76,14 @@ bool TSuperEdit::isEmpty() const {
 }
 
 int TSuperEdit::asInteger() const {
-    const auto value = ParseIniInteger(text());
+    // Like the standard conversion: leading blanks are skipped, anything after the digits fails.
+    qsizetype start = 0;
+    while (start < text().size() && text().at(start) == QLatin1Char(' '))
+        ++start;
+    const QString number = text().mid(start);
+    // QString's conversion would also let trailing blanks through.
+    const auto value =
+        number.isEmpty() || number.back().isSpace() ? std::nullopt : ParseIniInteger(number);
     if (!value)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text()));
     return *value;

@@ -24,7 +24,8 @@ public:
 
     // True when the text is empty after trimming.
     bool isEmpty() const;
-    // The text as an integer; raises EConvertError "'<text>' is not a valid integer value".
+    // The text as an integer (decimal, or hexadecimal after "$" or "0x"; leading blanks
+    // skipped); raises EConvertError "'<text>' is not a valid integer value".
     int asInteger() const;
     void setInteger(int value);
 

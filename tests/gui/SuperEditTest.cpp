@@ -55,12 +55,13 @@ TEST(SuperEdit, NumericFieldKeepsTextSetByTheProgram) {
 
 TEST(SuperEdit, IntegerValueAndConversionError) {
     TSuperEdit edit;
-    const std::pair<const char*, int> valid[] = {{"42", 42}, {"-7", -7}, {"0", 0}};
+    const std::pair<const char*, int> valid[] = {
+        {"42", 42}, {"-7", -7}, {"0", 0}, {"  5", 5}, {"$1F", 31}};
     for (const auto& [text, value] : valid) {
         edit.setText(text);
         EXPECT_EQ(edit.asInteger(), value) << text;
     }
-    for (const char* text : {"", "12a", "1 2", " 5", "99999999999"}) {
+    for (const char* text : {"", "12a", "1 2", "5 ", "99999999999"}) {
         edit.setText(text);
         try {
             edit.asInteger();
