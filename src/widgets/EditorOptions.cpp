@@ -262,11 +262,13 @@ protected:
         m_editor.SendScintilla(Sci::SCI_BEGINUNDOACTION);
         const long line = m_editor.SendScintilla(Sci::SCI_LINEFROMPOSITION,
                                                  m_editor.SendScintilla(Sci::SCI_GETCURRENTPOS));
+        event->accept();
         static_cast<QObject&>(m_editor).event(event);
         if (trim)
             trimTrailingBlanks(line);
         m_editor.SendScintilla(Sci::SCI_ENDUNDOACTION);
-        return true;
+        // A key the editor ignored (it did nothing with it) goes on to the editor's parents.
+        return event->isAccepted();
     }
 
 private:
