@@ -135,6 +135,15 @@ void TDataGrid::fitColumnsToContents() {
     resizeColumnsToContents();
 }
 
+void TDataGrid::postEdit() {
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TDataGrid::forgetSort() {
     m_sortColumn = -1;
     horizontalHeader()->setSortIndicatorShown(false);

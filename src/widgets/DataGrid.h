@@ -39,6 +39,10 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
+    // Writes a value still being typed into its cell and closes the editor (a dialog's OK does
+    // this before it reads the table).
+    void postEdit();
+
     // The column the grid is sorted by (-1 when not sorted) and its order.
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }

@@ -2,6 +2,7 @@
 #include "widgets/MemTable.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -133,4 +134,29 @@ TEST(DataGrid, DoubleClickNamesTheRow) {
     QTest::mouseDClick(r.grid.viewport(), Qt::LeftButton, {}, r.cell(1));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+}
+
+TEST(DataGrid, PostEditWritesTheValueBeingTypedWithinTheFieldSize) {
+    TMemTable table;
+    table.addField(TMemTable::Field("Name").withSize(50));
+    table.addField(TMemTable::Field("Value").asEditable().withSize(5));
+    table.appendRow({"@id"});
+    TDataGrid grid;
+    grid.setModel(&table);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    const QModelIndex value = table.index(0, 1);
+    grid.setCurrentIndex(value);
+    grid.edit(value);
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(value));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "1234567");
+    EXPECT_FALSE(table.value(0, "Value").isValid());
+    grid.postEdit();
+    EXPECT_EQ(table.value(0, "Value"), QVariant("12345"));
+    EXPECT_EQ(grid.indexWidget(value), nullptr);
+
+    grid.edit(table.index(0, 0)); // read-only: no editor opens
+    EXPECT_EQ(grid.indexWidget(table.index(0, 0)), nullptr);
 }
