@@ -51,24 +51,30 @@ TDataGrid::TDataGrid(QWidget* parent)
 }
 
 void TDataGrid::setModel(QAbstractItemModel* model) {
-    if (QAbstractItemModel* old = this->model())
-        disconnect(old, nullptr, this, nullptr);
-    if (selectionModel())
-        disconnect(selectionModel(), nullptr, this, nullptr);
+    if (model == this->model())
+        return;
+    // Only our own connections: the view's are QTableView's business.
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
     QTableView::setModel(model);
     m_selectionOrder.clear();
     forgetSort();
     if (selectionModel())
-        connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                &TDataGrid::trackSelection);
+        m_modelConnections.append(connect(selectionModel(), &QItemSelectionModel::selectionChanged,
+                                          this, &TDataGrid::trackSelection));
     if (model) {
         // Rows that arrive after a sort stand where they were added: the indicator would lie.
-        connect(model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::forgetSort);
-        connect(model, &QAbstractItemModel::modelReset, this, &TDataGrid::forgetSort);
+        m_modelConnections.append(
+            connect(model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::forgetSort));
+        m_modelConnections.append(
+            connect(model, &QAbstractItemModel::modelReset, this, &TDataGrid::forgetSort));
     }
     if (TMemTable* memTable = table()) {
-        connect(memTable, &TMemTable::fieldVisibilityChanged, this, &TDataGrid::syncHiddenColumns);
-        connect(memTable, &QAbstractItemModel::modelReset, this, &TDataGrid::syncHiddenColumns);
+        m_modelConnections.append(connect(memTable, &TMemTable::fieldVisibilityChanged, this,
+                                          &TDataGrid::syncHiddenColumns));
+        m_modelConnections.append(connect(memTable, &QAbstractItemModel::modelReset, this,
+                                          &TDataGrid::syncHiddenColumns));
     }
     syncHiddenColumns();
 }

@@ -58,6 +58,7 @@ private:
     void trackSelection(const QItemSelection& selected, const QItemSelection& deselected);
     int logicalIndexOf(const QString& fieldName) const;
 
+    QList<QMetaObject::Connection> m_modelConnections; // to the model and its selection model
     QList<QPersistentModelIndex> m_selectionOrder;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

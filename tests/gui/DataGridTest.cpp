@@ -62,6 +62,7 @@ struct Registrations {
 
 TEST(DataGrid, ColumnOrderAndHiddenFields) {
     Registrations r;
+    r.grid.setModel(&r.table); // setting the same table again changes nothing
     EXPECT_EQ(r.grid.visibleColumnOrder(), QStringList({"NumConnections", "AutoConnect", "Name",
                                                         "Server", "User", "LastConnect"}));
     EXPECT_TRUE(r.grid.isColumnHidden(r.table.fieldIndex("Data")));
@@ -71,6 +72,11 @@ TEST(DataGrid, ColumnOrderAndHiddenFields) {
     EXPECT_FALSE(r.grid.isColumnHidden(r.table.fieldIndex("Data")));
     r.table.setFieldVisible("Data", false);
     EXPECT_TRUE(r.grid.isColumnHidden(r.table.fieldIndex("Data")));
+
+    // The view still follows the table's rows.
+    r.table.appendRow({false, "backup"});
+    EXPECT_EQ(r.grid.model()->rowCount(), 4);
+    EXPECT_TRUE(r.grid.visualRect(r.table.index(3, 1)).isValid());
 }
 
 TEST(DataGrid, HeaderClickSortsAndSecondClickReverses) {
