@@ -23,7 +23,8 @@ std::optional<qint32> ParseIniInteger(const QString& text) {
         base = 16;
         digits.remove(0, 1);
     }
-    if (digits.isEmpty() || !digits.at(0).isLetterOrNumber())
+    // The conversions below would skip blanks; the stored form has none.
+    if (digits.isEmpty() || !digits.front().isLetterOrNumber() || digits.back().isSpace())
         return std::nullopt;
     if (base == 16) {
         const quint32 value = digits.toUInt(&ok, 16);

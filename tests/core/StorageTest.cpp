@@ -182,6 +182,11 @@ TEST(TvnStorage, SplitStoredItems) {
     EXPECT_EQ(SplitStoredItems("  a, b;c"), QStringList({"a", "b", "c"}));
     EXPECT_EQ(SplitStoredItems("'x,y', 'it''s'"), QStringList({"x,y", "it's"}));
     EXPECT_EQ(SplitStoredItems("a b,c"), QStringList({"a b", "c"}));
+    // Blanks before a separator stay in the item, and an item with a blank is no number.
+    EXPECT_EQ(SplitStoredItems("1 ,2"), QStringList({"1 ", "2"}));
+    EXPECT_FALSE(ParseIniInteger("1 ").has_value());
+    EXPECT_FALSE(ParseIniInteger(" 1").has_value());
+    EXPECT_FALSE(ParseIniInteger("--5").has_value());
     EXPECT_EQ(SplitStoredItems(""), QStringList());
 }
 
