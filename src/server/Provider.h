@@ -20,7 +20,8 @@ enum class Enumeration {
     DatabaseNTGroups,   // args: group ("" all); 3 group
     // Tables, views, procedures
     Dependencies,        // args: 0 uses, 0x40000 used by; 1 object type code, 2 name, 3 owner
-    Permissions,         // args: privilege mask; 1 grantee, 2 privilege type name, 3 columns
+    Permissions,         // args: privilege mask (, grantee); 1 grantee, 2 privilege type name,
+                         // 3 columns ("a,b"; empty for the whole object), 4 privilege bit
     ViewColumns,         // 1 name, 2 datatype, 3 length
     ProcedureParameters, // 1 name, 2 type, 3 length, 4 position, 5 output "1"/"0"
     // Defaults, rules, user datatypes
@@ -28,9 +29,10 @@ enum class Enumeration {
     BoundDatatypes, // 1 user datatype name, 2 owner
     // Users and roles
     UserRoles,               // 1 role
-    DatabasePermissions,     // args: statement privilege mask; 1 grantee, 2 privilege name
+    DatabasePermissions,     // args: statement privilege mask; 1 grantee, 2 privilege name,
+                             // 3 privilege bit
     ObjectPermissions,       // args: object privilege mask; 1 owner, 2 name, 3 object type
-                             // name, 4 privilege type name
+                             // name, 4 privilege type name, 5 privilege bit
     RoleMembers,             // 1 member name
     RolePrivilegeStatements, // 1 statement text
     // Server

@@ -216,6 +216,38 @@ struct SystemDatatypeDef {
     bool takesLength = false;
 };
 
+// Privilege bits of permissions: the object privileges (mask 63) and the statement privileges
+// (mask 0x1FF80), as permission lists and a database's privilege mask report them.
+namespace Privilege {
+inline constexpr int Select = 1;
+inline constexpr int Insert = 2;
+inline constexpr int Update = 4;
+inline constexpr int Delete = 8;
+inline constexpr int Execute = 16;
+inline constexpr int References = 32;
+inline constexpr int CreateTable = 128;
+inline constexpr int CreateDatabase = 256;
+inline constexpr int CreateView = 512;
+inline constexpr int CreateProcedure = 1024;
+inline constexpr int DumpDatabase = 2048;
+inline constexpr int CreateDefault = 4096;
+inline constexpr int DumpTransaction = 8192;
+inline constexpr int CreateRule = 16384;
+inline constexpr int DumpTable = 32768;
+inline constexpr int CreateFunction = 65536;
+inline constexpr int AllObject = 63;
+inline constexpr int AllStatement = 0x1FF80;
+} // namespace Privilege
+
+// The fixed database roles in the order of DatabaseDef::fixedRoleMask's bits (bit 0 first).
+inline QStringList FixedDatabaseRoles() {
+    return {QStringLiteral("db_accessadmin"),    QStringLiteral("db_backupoperator"),
+            QStringLiteral("db_datareader"),     QStringLiteral("db_datawriter"),
+            QStringLiteral("db_ddladmin"),       QStringLiteral("db_denydatareader"),
+            QStringLiteral("db_denydatawriter"), QStringLiteral("db_owner"),
+            QStringLiteral("db_securityadmin")};
+}
+
 struct UserDef {
     QString name;
     QString login;

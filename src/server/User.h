@@ -1,15 +1,18 @@
 #pragma once
 
+#include "server/QueryResults.h"
 #include "server/ServerObject.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace vorn {
 
 class Database;
 
-// A User of the server object model.
+// A user of a database: the login it maps to, whether it may enter the database, and the roles
+// and permissions it holds there.
 class User : public ServerObject, public std::enable_shared_from_this<User> {
 public:
     User() = default;
@@ -18,8 +21,27 @@ public:
 
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
+    // Users have no owner; lists that sort by owner see an empty one.
+    QString Owner() const { return {}; }
+    QString Login() const { return m_def.login; }
+    void SetLogin(const QString& login) { m_def.login = login; }
+    bool HasDBAccess() const { return m_def.hasDbAccess; }
+    bool SystemObject() const { return m_def.isSystem; }
+    // The role the user joins when added (empty: public only); not read back from the server.
+    QString Role() const { return m_def.initialRole; }
+    void SetRole(const QString& role) { m_def.initialRole = role; }
     const UserDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
+
+    // The roles the user belongs to ("public" first): 1 role.
+    QueryResults EnumRoles();
+    // The same names as a list.
+    QStringList ListMembers();
+    bool IsMember(const QString& role);
+    // Statement permissions for a mask of Privilege:: bits: 1 grantee, 2 privilege name, 3 bit.
+    QueryResults ListDatabasePermissions(int privilegeMask = Privilege::AllStatement);
+    // Object permissions for a mask: 1 owner, 2 name, 3 object type name, 4 privilege name, 5 bit.
+    QueryResults ListObjectPermissions(int privilegeMask = Privilege::AllObject);
 
     // Drops the object on the server.
     void Remove();

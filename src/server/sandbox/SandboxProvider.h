@@ -120,6 +120,26 @@ public:
     // The login this connection runs as.
     const QString& currentLogin() const { return m_login; }
 
+    // Permission checks the areas run before changing a database (SandboxSecurity.cpp).
+    // A statement privilege ("CREATE TABLE", ...) for the connected login: error 262 without it.
+    void requirePermission(const QString& database, const QString& statementPrivilege);
+    // An object privilege ("SELECT", "INSERT", "UPDATE", "DELETE", "EXECUTE", "REFERENCES") on
+    // owner.name for the connected login: error 229 without it.
+    void requireObjectPermission(const QString& database, const QString& owner,
+                                 const QString& name, const QString& privilege);
+    // How a login sees a database: its user name there ("dbo" for the owner and sysadmins,
+    // "guest" when only guest lets it in, empty without access), its fixed database roles (bit
+    // per role in FixedDatabaseRoles() order) and its privileges (Privilege:: bits).
+    QString userNameOf(const QString& database, const QString& login);
+    int fixedRoleMaskOf(const QString& database, const QString& login);
+    int privilegeMaskOf(const QString& database, const QString& login);
+    // GRANT (or DENY) a privilege to a user or role: on owner.name, or a statement privilege
+    // when objectName is empty; columns limit an object privilege to those columns.
+    void grantPermission(const QString& database, const QString& grantee,
+                         const QString& privilege, const QString& objectOwner = {},
+                         const QString& objectName = {}, bool deny = false,
+                         const QStringList& columns = {});
+
 private:
     // Each area carries out the generic operations for its own kinds (see the file list above).
     void dropServerObject(ObjectKind kind, const ObjectRef& ref);
@@ -154,6 +174,9 @@ private:
     void createSampleDatabase();
 
     void requireConnected() const;
+    // Rights to change principals and memberships (SandboxSecurity.cpp): error 15247 without.
+    void requireDatabaseRight(const QString& database, const QStringList& fixedRoles);
+    void requireServerRoleRight(const QString& serverRole);
 
     QString m_folder;
     std::unique_ptr<SqliteDb> m_serverDb;
