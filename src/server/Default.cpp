@@ -12,7 +12,6 @@ ObjectRef Default::RefIn(const Database& parent) const {
 QList<std::shared_ptr<Default>> Default::List(const std::shared_ptr<Provider>& provider,
                                               const std::shared_ptr<Database>& parent,
                                               const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<Default>> list;
     for (const CodeObjectDef& def : provider->defaults(parent->Name(), filter)) {
         auto item = std::make_shared<Default>(def);
@@ -28,6 +27,29 @@ void Default::AddTo(const std::shared_ptr<Provider>& provider,
     provider->createCodeObject(ObjectKind::Default, RefIn(*parent), m_def.text);
     m_parent = parent;
     Attach(provider, RefIn(*parent));
+    const QList<CodeObjectDef> found =
+        provider->defaults(parent->Name(), NameFilter{m_def.owner, m_def.name});
+    if (!found.isEmpty()) {
+        m_def = found.first();
+        MutableRef().owner = m_def.owner;
+    }
+}
+
+QueryResults Default::ListBoundColumns() {
+    return Server().enumerate(ObjectKind::Default, Ref(), Enumeration::BoundColumns);
+}
+
+QueryResults Default::ListBoundDatatypes() {
+    return Server().enumerate(ObjectKind::Default, Ref(), Enumeration::BoundDatatypes);
+}
+
+void Default::BindToColumn(const QString& tableOwner, const QString& table, const QString& column) {
+    Server().bindToColumn(ObjectKind::Default, Ref(),
+                          ObjectRef{Ref().database, tableOwner, table, {}, {}}, column);
+}
+
+void Default::BindToDatatype(const QString& datatype, bool bindExistingColumns) {
+    Server().bindToDatatype(ObjectKind::Default, Ref(), datatype, !bindExistingColumns);
 }
 
 void Default::Remove() {

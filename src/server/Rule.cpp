@@ -12,7 +12,6 @@ ObjectRef Rule::RefIn(const Database& parent) const {
 QList<std::shared_ptr<Rule>> Rule::List(const std::shared_ptr<Provider>& provider,
                                         const std::shared_ptr<Database>& parent,
                                         const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<Rule>> list;
     for (const CodeObjectDef& def : provider->rules(parent->Name(), filter)) {
         auto item = std::make_shared<Rule>(def);
@@ -28,6 +27,29 @@ void Rule::AddTo(const std::shared_ptr<Provider>& provider,
     provider->createCodeObject(ObjectKind::Rule, RefIn(*parent), m_def.text);
     m_parent = parent;
     Attach(provider, RefIn(*parent));
+    const QList<CodeObjectDef> found =
+        provider->rules(parent->Name(), NameFilter{m_def.owner, m_def.name});
+    if (!found.isEmpty()) {
+        m_def = found.first();
+        MutableRef().owner = m_def.owner;
+    }
+}
+
+QueryResults Rule::ListBoundColumns() {
+    return Server().enumerate(ObjectKind::Rule, Ref(), Enumeration::BoundColumns);
+}
+
+QueryResults Rule::ListBoundDatatypes() {
+    return Server().enumerate(ObjectKind::Rule, Ref(), Enumeration::BoundDatatypes);
+}
+
+void Rule::BindToColumn(const QString& tableOwner, const QString& table, const QString& column) {
+    Server().bindToColumn(ObjectKind::Rule, Ref(),
+                          ObjectRef{Ref().database, tableOwner, table, {}, {}}, column);
+}
+
+void Rule::BindToDatatype(const QString& datatype, bool bindExistingColumns) {
+    Server().bindToDatatype(ObjectKind::Rule, Ref(), datatype, !bindExistingColumns);
 }
 
 void Rule::Remove() {

@@ -5,6 +5,15 @@
 
 namespace vorn {
 
+namespace {
+
+QString Bracketed(QString name) {
+    return QLatin1Char('[') + name.replace(QLatin1String("]"), QLatin1String("]]")) +
+           QLatin1Char(']');
+}
+
+} // namespace
+
 ObjectRef StoredProcedure::RefIn(const Database& parent) const {
     return ObjectRef{parent.Name(), m_def.owner, m_def.name, {}, {}};
 }
@@ -12,7 +21,6 @@ ObjectRef StoredProcedure::RefIn(const Database& parent) const {
 QList<std::shared_ptr<StoredProcedure>>
 StoredProcedure::List(const std::shared_ptr<Provider>& provider,
                       const std::shared_ptr<Database>& parent, const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<StoredProcedure>> list;
     for (const CodeObjectDef& def : provider->storedProcedures(parent->Name(), filter)) {
         auto item = std::make_shared<StoredProcedure>(def);
@@ -25,9 +33,50 @@ StoredProcedure::List(const std::shared_ptr<Provider>& provider,
 
 void StoredProcedure::AddTo(const std::shared_ptr<Provider>& provider,
                             const std::shared_ptr<Database>& parent) {
-    provider->createCodeObject(ObjectKind::StoredProcedure, RefIn(*parent), m_def.text);
+    if (m_def.procedureType == 2) {
+        // An extended procedure names the library that implements it.
+        const QString owner = m_def.owner.isEmpty() ? QStringLiteral("dbo") : m_def.owner;
+        provider->execStoredProc(
+            parent->Name(), QStringLiteral("dbo.sp_addextendedproc"),
+            {Bracketed(owner) + QLatin1Char('.') + Bracketed(m_def.name), m_def.text});
+    } else {
+        provider->createCodeObject(ObjectKind::StoredProcedure, RefIn(*parent), m_def.text);
+    }
     m_parent = parent;
     Attach(provider, RefIn(*parent));
+    Reload();
+}
+
+void StoredProcedure::Reload() {
+    const QList<CodeObjectDef> found =
+        Server().storedProcedures(Ref().database, NameFilter{m_def.owner, m_def.name});
+    if (!found.isEmpty()) {
+        m_def = found.first();
+        MutableRef().owner = m_def.owner;
+    }
+}
+
+void StoredProcedure::Alter(const QString& text) {
+    if (!IsLive()) {
+        m_def.text = text;
+        return;
+    }
+    Server().setProperty(ObjectKind::StoredProcedure, Ref(), Property::ObjectText, text);
+    Reload();
+}
+
+QueryResults StoredProcedure::EnumParameters() {
+    return Server().enumerate(ObjectKind::StoredProcedure, Ref(), Enumeration::ProcedureParameters);
+}
+
+QueryResults StoredProcedure::EnumDependencies(int type) {
+    return Server().enumerate(ObjectKind::StoredProcedure, Ref(), Enumeration::Dependencies,
+                              {type});
+}
+
+QueryResults StoredProcedure::ListPermissions(int privilegeMask) {
+    return Server().enumerate(ObjectKind::StoredProcedure, Ref(), Enumeration::Permissions,
+                              {privilegeMask});
 }
 
 void StoredProcedure::Remove() {

@@ -9,7 +9,8 @@ namespace vorn {
 
 class Database;
 
-// A StoredProcedure of the server object model.
+// A stored procedure of a database: standard (type 1, its text the whole CREATE PROCEDURE
+// statement) or extended (type 2, its text the library that implements it).
 class StoredProcedure : public ServerObject, public std::enable_shared_from_this<StoredProcedure> {
 public:
     StoredProcedure() = default;
@@ -20,8 +21,25 @@ public:
     void SetName(const QString& name) { m_def.name = name; }
     QString Owner() const { return m_def.owner; }
     void SetOwner(const QString& owner) { m_def.owner = owner; }
+    qint64 ID() const { return m_def.id; }
+    bool SystemObject() const { return m_def.isSystem; }
+    // 1 standard, 2 extended.
+    int Type() const { return m_def.procedureType; }
+    void SetType(int type) { m_def.procedureType = type; }
+    QString Text() const { return m_def.text; }
+    void SetText(const QString& text) { m_def.text = text; }
+    QString CreateDate() const { return m_def.createDate; }
     const CodeObjectDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
+
+    // Replaces the definition on the server with an ALTER PROCEDURE (or CREATE) statement.
+    void Alter(const QString& text);
+    // Parameters: 1 name, 2 type, 3 length, 4 position, 5 output "1"/"0".
+    QueryResults EnumParameters();
+    // 0 what the procedure uses, 0x40000 what uses it: 1 object type code, 2 name, 3 owner.
+    QueryResults EnumDependencies(int type = 0);
+    // Grants for a privilege mask: 1 grantee, 2 privilege type name, 3 columns.
+    QueryResults ListPermissions(int privilegeMask = 63);
 
     // Drops the object on the server.
     void Remove();
@@ -37,6 +55,7 @@ public:
 
 private:
     ObjectRef RefIn(const Database& parent) const;
+    void Reload();
 
     CodeObjectDef m_def;
     std::weak_ptr<Database> m_parent;

@@ -9,7 +9,7 @@ namespace vorn {
 
 class Database;
 
-// A SystemDatatype of the server object model.
+// A base datatype of the server, as a database reports it.
 class SystemDatatype : public ServerObject, public std::enable_shared_from_this<SystemDatatype> {
 public:
     SystemDatatype() = default;
@@ -18,10 +18,18 @@ public:
 
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
+    bool AllowNulls() const { return m_def.allowNulls; }
+    bool IsNumeric() const { return m_def.isNumeric; }
+    bool IsVariableLength() const { return m_def.isVariableLength; }
+    int MaximumChar() const { return m_def.maximumChar; }
+    int MaximumLength() const { return m_def.maximumLength; }
+    bool AllowIdentity() const { return m_def.allowIdentity; }
+    // Whether a declaration takes a length ("varchar(20)").
+    bool AllowLength() const { return m_def.takesLength; }
     const SystemDatatypeDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
 
-    // Drops the object on the server.
+    // System datatypes cannot be dropped: raises the server's refusal.
     void Remove();
     // Its DDL (script type 4 = the creation script); written to filePath when one is given.
     QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);

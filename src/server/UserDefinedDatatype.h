@@ -9,7 +9,8 @@ namespace vorn {
 
 class Database;
 
-// A UserDatatype of the server object model.
+// A user-defined datatype of a database: a base type with its length, precision, scale and
+// nullability, and the default and rule bound to it.
 class UserDefinedDatatype : public ServerObject,
                             public std::enable_shared_from_this<UserDefinedDatatype> {
 public:
@@ -21,8 +22,32 @@ public:
     void SetName(const QString& name) { m_def.name = name; }
     QString Owner() const { return m_def.owner; }
     void SetOwner(const QString& owner) { m_def.owner = owner; }
+    QString BaseType() const { return m_def.baseType; }
+    void SetBaseType(const QString& type) { m_def.baseType = type; }
+    // Characters for the character and binary types, bytes for the others.
+    int Length() const { return m_def.length; }
+    void SetLength(int length) { m_def.length = length; }
+    int NumericPrecision() const { return m_def.precision; }
+    void SetNumericPrecision(int precision) { m_def.precision = precision; }
+    int NumericScale() const { return m_def.scale; }
+    void SetNumericScale(int scale) { m_def.scale = scale; }
+    bool AllowNulls() const { return m_def.allowNulls; }
+    void SetAllowNulls(bool allow) { m_def.allowNulls = allow; }
+    // The bound default and rule (empty when none).
+    QString Default() const { return m_def.defaultName; }
+    QString DefaultOwner() const { return m_def.defaultOwner; }
+    QString Rule() const { return m_def.ruleName; }
+    QString RuleOwner() const { return m_def.ruleOwner; }
     const UserDatatypeDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
+
+    // Binds the default owner.name to the type (and to its columns without a default of their
+    // own); with bind false unbinds the type's default, owner and name being ignored.
+    void BindDefault(const QString& owner, const QString& name, bool bind);
+    void BindRule(const QString& owner, const QString& name, bool bind);
+    // Columns of this type: 1 table, 2 column, 3 table owner, 4 datatype, 5 length,
+    // 6 precision, 7 scale.
+    QueryResults ListBoundColumns();
 
     // Drops the object on the server.
     void Remove();
@@ -38,6 +63,8 @@ public:
 
 private:
     ObjectRef RefIn(const Database& parent) const;
+    void Bind(ObjectKind kind, const QString& owner, const QString& name, bool bind);
+    void Reload();
 
     UserDatatypeDef m_def;
     std::weak_ptr<Database> m_parent;

@@ -12,7 +12,6 @@ ObjectRef View::RefIn(const Database& parent) const {
 QList<std::shared_ptr<View>> View::List(const std::shared_ptr<Provider>& provider,
                                         const std::shared_ptr<Database>& parent,
                                         const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<View>> list;
     for (const CodeObjectDef& def : provider->views(parent->Name(), filter)) {
         auto item = std::make_shared<View>(def);
@@ -28,6 +27,38 @@ void View::AddTo(const std::shared_ptr<Provider>& provider,
     provider->createCodeObject(ObjectKind::View, RefIn(*parent), m_def.text);
     m_parent = parent;
     Attach(provider, RefIn(*parent));
+    Reload();
+}
+
+// Reads back what the server keeps (id, owner, creation date, stored text).
+void View::Reload() {
+    const QList<CodeObjectDef> found =
+        Server().views(Ref().database, NameFilter{m_def.owner, m_def.name});
+    if (!found.isEmpty()) {
+        m_def = found.first();
+        MutableRef().owner = m_def.owner;
+    }
+}
+
+void View::Alter(const QString& text) {
+    if (!IsLive()) {
+        m_def.text = text;
+        return;
+    }
+    Server().setProperty(ObjectKind::View, Ref(), Property::ObjectText, text);
+    Reload();
+}
+
+QueryResults View::ListColumns() {
+    return Server().enumerate(ObjectKind::View, Ref(), Enumeration::ViewColumns);
+}
+
+QueryResults View::ListPermissions(int privilegeMask) {
+    return Server().enumerate(ObjectKind::View, Ref(), Enumeration::Permissions, {privilegeMask});
+}
+
+QueryResults View::EnumDependencies(int type) {
+    return Server().enumerate(ObjectKind::View, Ref(), Enumeration::Dependencies, {type});
 }
 
 void View::Remove() {

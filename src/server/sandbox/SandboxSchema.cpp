@@ -145,6 +145,17 @@ CREATE TABLE IF NOT EXISTS sb_files (
 CREATE TABLE IF NOT EXISTS sb_fulltext_catalogs (
     name TEXT PRIMARY KEY COLLATE NOCASE,
     path TEXT NOT NULL DEFAULT '');
+-- Parameters of stored procedures, in declaration order.
+CREATE TABLE IF NOT EXISTS sb_parameters (
+    object_id INTEGER NOT NULL REFERENCES sb_objects(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    datatype TEXT NOT NULL,          -- base type or user datatype name
+    length INTEGER NOT NULL DEFAULT 0,
+    precision INTEGER NOT NULL DEFAULT 0,
+    scale INTEGER NOT NULL DEFAULT 0,
+    is_output INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (object_id, position));
 -- Which object uses which (views and procedures on tables, triggers on tables, ...).
 CREATE TABLE IF NOT EXISTS sb_depends (
     object_id INTEGER NOT NULL REFERENCES sb_objects(id) ON DELETE CASCADE,
