@@ -1,5 +1,6 @@
 #include "app/ConnectionBuilderForm.h"
 
+#include "data/DatabaseList.h"
 #include "data/OdbcConnectString.h"
 #include "data/OdbcDrivers.h"
 #include "widgets/Dialogs.h"
@@ -350,13 +351,7 @@ void TConnectionBuilderForm::FillDatabases() {
     QString error;
     try {
         const WaitCursor wait;
-        auto session = OpenSession(text, m_options);
-        const ExecuteResult result = session->execute(
-            QStringLiteral("SELECT name FROM master.dbo.sysdatabases ORDER BY name"));
-        if (!result.resultSets.isEmpty())
-            for (const Row& row : result.resultSets.first().rows)
-                if (!row.isEmpty())
-                    names << row.first().toString();
+        names = ListDatabases(*OpenSession(text, m_options));
     } catch (const Exception& e) {
         error = e.message();
     } catch (const std::exception& e) {

@@ -44,7 +44,7 @@ public:
     TSuperEdit* edUser;
     TSuperEdit* edPassword; // never shown
     QCheckBox* chkPromptCredentials;
-    QComboBox* cbDatabase; // editable; filled from the server when dropped down
+    QComboBox* cbDatabase; // editable; filled from the server when it drops down
     QCheckBox* chkEncrypt;
     QCheckBox* chkTrustCertificate;
     QWidget* odbcPage;
@@ -56,7 +56,7 @@ public:
 
     // Opens a session with the string as built, password included, and reports the outcome.
     void TestConnection();
-    // Fills the database list from the server (once per server and login).
+    // Fills the database list with the databases the login may use (once per server and login).
     void FillDatabases();
 
 private:
