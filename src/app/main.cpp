@@ -1,8 +1,10 @@
+#include "app/vnQtApplication.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    vorn::TvnQtApplication app(argc, argv); // errors of any event reach the error handler
     QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
     QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));

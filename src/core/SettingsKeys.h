@@ -74,4 +74,9 @@ inline constexpr Setting<const char*> OdbcDriver{"Connection", "ODBC driver", "F
 inline constexpr Setting<qint32> LoginTimeout{"Connection", "Login timeout", 15}; // seconds
 inline constexpr Setting<qint32> QueryTimeout{"Connection", "Query timeout", 0};  // 0 = none
 
+// The Help menu: the mailing list joined by mail and the web site the About box links to.
+inline constexpr Setting<const char*> MailingListAddress{"Help", "Mailing list address",
+                                                         "vorn-users-subscribe@lists.vorn-sql.org"};
+inline constexpr Setting<const char*> WebAddress{"Help", "Web address", "https://vorn-sql.org"};
+
 } // namespace vorn::Settings

@@ -1,0 +1,106 @@
+#include "app/HelpWindow.h"
+
+#include "app/ErrorHandler.h"
+#include "app/Help.h"
+#include "app/Mail.h"
+#include "widgets/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QToolBar>
+
+namespace vorn {
+
+namespace {
+
+QPointer<THelpWindow>& theWindow() {
+    static QPointer<THelpWindow> window;
+    return window;
+}
+
+bool isHelpPage(const QUrl& url) {
+    return url.scheme() == QLatin1String("qrc");
+}
+
+} // namespace
+
+THelpWindow::THelpWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , m_browser(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(720, 620);
+
+    m_browser->setOpenLinks(false);
+    setCentralWidget(m_browser);
+
+    QToolBar* bar = addToolBar(QStringLiteral("Navigation"));
+    bar->setMovable(false);
+    m_back = bar->addAction(tr("&Back"));
+    m_back->setShortcut(QKeySequence::Back);
+    m_back->setEnabled(false);
+    m_forward = bar->addAction(tr("&Forward"));
+    m_forward->setShortcut(QKeySequence::Forward);
+    m_forward->setEnabled(false);
+    m_contents = bar->addAction(tr("&Contents"));
+
+    connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_contents, &QAction::triggered, this,
+            Guarded([this] { showPage(HelpPageUrl(HelpPageForContext(HelpContext::Contents))); }));
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::anchorClicked, this,
+            Guarded([this](const QUrl& link) { followLink(link); }));
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { updateTitle(); });
+    updateTitle();
+}
+
+THelpWindow* THelpWindow::Current() {
+    return theWindow();
+}
+
+THelpWindow* THelpWindow::Open(const QUrl& page) {
+    QPointer<THelpWindow>& window = theWindow();
+    // A window outside a running modal dialog would be blocked by it; in the dialog's care it
+    // stays usable and closes with the dialog.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (window && modal && window->parentWidget() != modal && window != modal) {
+        window->setParent(modal, Qt::Window);
+    } else if (window && !modal && window->parentWidget()) {
+        window->setParent(nullptr, Qt::Window);
+    }
+    if (!window)
+        window = new THelpWindow(modal);
+    window->showPage(page);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void THelpWindow::showPage(const QUrl& page) {
+    m_browser->setSource(page);
+}
+
+QUrl THelpWindow::currentPage() const {
+    return m_browser->source();
+}
+
+void THelpWindow::followLink(const QUrl& link) {
+    const QUrl target = m_browser->source().resolved(link);
+    if (isHelpPage(target))
+        showPage(target);
+    else if (!OpenUrl(target))
+        ShowWarning(tr("Unable to open %1").arg(target.toDisplayString()));
+}
+
+void THelpWindow::updateTitle() {
+    const QString title = m_browser->documentTitle();
+    const QString base = ApplicationTitle() + tr(" Help");
+    setWindowTitle(title.isEmpty() ? base : title + QStringLiteral(" - ") + base);
+}
+
+} // namespace vorn
