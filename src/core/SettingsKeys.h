@@ -79,4 +79,13 @@ inline constexpr Setting<const char*> MailingListAddress{"Help", "Mailing list a
                                                          "vorn-users-subscribe@lists.vorn-sql.org"};
 inline constexpr Setting<const char*> WebAddress{"Help", "Web address", "https://vorn-sql.org"};
 
+// The sandbox server: the password of its built-in sa login (empty by default: the sandbox is a
+// local stand-in), and the passwords its sample logins are given when the sandbox is created.
+inline constexpr Setting<const char*> SandboxSaPassword{"Sandbox", "sa password", ""};
+inline constexpr Setting<const char*> SandboxBookkeeperPassword{"Sandbox", "bookkeeper password",
+                                                                "ledger"};
+inline constexpr Setting<const char*> SandboxClerkPassword{"Sandbox", "clerk password", "counter"};
+inline constexpr Setting<const char*> SandboxWebshopPassword{"Sandbox", "webshop password",
+                                                             "storefront"};
+
 } // namespace vorn::Settings

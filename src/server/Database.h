@@ -47,8 +47,13 @@ public:
     int Privileges() const { return m_def.privilegeMask; }
     const DatabaseDef& Def() const { return m_def; }
 
-    // Space figures, read from the server when asked.
+    // Space figures, read from the server when asked: the size of all files in MB, the data and
+    // index space used in KB, the free space of the data files in MB.
     DatabaseSpace Space();
+    double Size() { return Space().sizeMB; }
+    double DataSpaceUsage() { return Space().dataSpaceUsedKB; }
+    double IndexSpaceUsage() { return Space().indexSpaceUsedKB; }
+    double SpaceAvailableInMB() { return Space().spaceAvailableMB; }
 
     std::shared_ptr<SQLServer> Parent() const { return m_parent.lock(); }
 

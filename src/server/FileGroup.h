@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/Collection.h"
 #include "server/ServerObject.h"
 
 #include <QString>
@@ -8,8 +9,10 @@
 namespace vorn {
 
 class Database;
+class DBFile;
 
-// A FileGroup of the server object model.
+// A file group of a database with its data files. Default and read-only change on the server at
+// once on a live file group (one default file group at a time; PRIMARY is never read-only).
 class FileGroup : public ServerObject, public std::enable_shared_from_this<FileGroup> {
 public:
     FileGroup() = default;
@@ -19,6 +22,20 @@ public:
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
     const FileGroupDef& Def() const { return m_def; }
+
+    bool IsDefault() const { return m_def.isDefault; }
+    void SetIsDefault(bool isDefault);
+    bool ReadOnly() const { return m_def.readOnly; }
+    void SetReadOnly(bool readOnly);
+    // Megabytes, all its files together.
+    double Size() const { return m_def.sizeMB; }
+
+    Collection<DBFile>& DBFiles() { return m_dbFiles; }
+    // Its files: 1 logical file name. The objects placed in it: 1 object name.
+    QueryResults EnumFiles();
+    QueryResults EnumObjects();
+    // The server's consistency check of every table in it (data only: without the indexes).
+    QString CheckFileGroup(bool dataOnly = false);
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
 
     // Drops the object on the server.
@@ -35,9 +52,11 @@ public:
 
 private:
     ObjectRef RefIn(const Database& parent) const;
+    void Wire(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Database>& parent);
 
     FileGroupDef m_def;
     std::weak_ptr<Database> m_parent;
+    Collection<DBFile> m_dbFiles;
 };
 
 } // namespace vorn

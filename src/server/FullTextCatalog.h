@@ -9,7 +9,7 @@ namespace vorn {
 
 class Database;
 
-// A FullTextCatalog of the server object model.
+// A full-text catalog of a database.
 class FullTextCatalog : public ServerObject, public std::enable_shared_from_this<FullTextCatalog> {
 public:
     FullTextCatalog() = default;
@@ -19,6 +19,8 @@ public:
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
     const FullTextCatalogDef& Def() const { return m_def; }
+    // The folder that holds the catalog.
+    QString RootPath() const { return m_def.path; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
 
     // Drops the object on the server.

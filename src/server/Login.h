@@ -9,7 +9,8 @@ namespace vorn {
 
 class SQLServer;
 
-// A Login of the server object model.
+// A login of the server: a Windows user or group, or a standard login with a password. Default
+// database, language and denied Windows access change on the server at once on a live login.
 class Login : public ServerObject, public std::enable_shared_from_this<Login> {
 public:
     Login() = default;
@@ -19,6 +20,25 @@ public:
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
     const LoginDef& Def() const { return m_def; }
+
+    // 0 Windows user, 1 Windows group, 2 standard login; set before Add.
+    int Type() const { return m_def.type; }
+    void SetType(int type) { m_def.type = type; }
+    bool DenyNTLogin() const { return m_def.denyNTLogin; }
+    void SetDenyNTLogin(bool deny);
+    QString DefaultDatabase() const { return m_def.defaultDatabase; }
+    void SetDefaultDatabase(const QString& database);
+    QString Language() const { return m_def.language; }
+    void SetLanguage(const QString& language);
+    bool SystemObject() const { return m_def.isSystem; }
+
+    // Its user name in a database (empty when it has no access there).
+    QString GetUserName(const QString& database);
+    // The fixed server roles it belongs to: 1 role name.
+    QueryResults ListMembers();
+    // On a live login the server checks the old password (a sysadmin may leave it empty); before
+    // Add it only sets the password the login is created with.
+    void SetPassword(const QString& oldPassword, const QString& newPassword);
     std::shared_ptr<SQLServer> Parent() const { return m_parent.lock(); }
 
     // Drops the object on the server.

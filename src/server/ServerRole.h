@@ -9,7 +9,7 @@ namespace vorn {
 
 class SQLServer;
 
-// A ServerRole of the server object model.
+// One of the fixed server roles: its members are logins.
 class ServerRole : public ServerObject, public std::enable_shared_from_this<ServerRole> {
 public:
     ServerRole() = default;
@@ -19,6 +19,14 @@ public:
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
     const ServerRoleDef& Def() const { return m_def; }
+    // The display name ("System Administrators") and what members may do.
+    QString FullName() const { return m_def.fullName; }
+    QString Description() const { return m_def.description; }
+
+    void AddMember(const QString& login);
+    void DropMember(const QString& login);
+    // Its members: 1 login name.
+    QueryResults EnumServerRoleMember();
     std::shared_ptr<SQLServer> Parent() const { return m_parent.lock(); }
 
     // Drops the object on the server.
