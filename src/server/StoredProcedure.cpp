@@ -2,10 +2,22 @@
 
 #include "server/Database.h"
 #include "server/Scripter.h"
+#include "server/sandbox/CodeText.h"
 
 namespace vorn {
 
 namespace {
+
+// The server creates what the statement names: the name and owner in the text win over the ones
+// set on the client-side object.
+void TakeNameFromText(CodeObjectDef& def) {
+    const auto header = sandbox::ParseCodeHeader(sandbox::CodeTokens(def.text));
+    if (!header)
+        return;
+    def.name = header->name;
+    if (!header->owner.isEmpty())
+        def.owner = header->owner;
+}
 
 QString Bracketed(QString name) {
     return QLatin1Char('[') + name.replace(QLatin1String("]"), QLatin1String("]]")) +
@@ -40,6 +52,7 @@ void StoredProcedure::AddTo(const std::shared_ptr<Provider>& provider,
             parent->Name(), QStringLiteral("dbo.sp_addextendedproc"),
             {Bracketed(owner) + QLatin1Char('.') + Bracketed(m_def.name), m_def.text});
     } else {
+        TakeNameFromText(m_def);
         provider->createCodeObject(ObjectKind::StoredProcedure, RefIn(*parent), m_def.text);
     }
     m_parent = parent;

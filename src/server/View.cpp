@@ -2,8 +2,24 @@
 
 #include "server/Database.h"
 #include "server/Scripter.h"
+#include "server/sandbox/CodeText.h"
 
 namespace vorn {
+
+namespace {
+
+// The server creates what the statement names: the name and owner in the text win over the ones
+// set on the client-side object.
+void TakeNameFromText(CodeObjectDef& def) {
+    const auto header = sandbox::ParseCodeHeader(sandbox::CodeTokens(def.text));
+    if (!header)
+        return;
+    def.name = header->name;
+    if (!header->owner.isEmpty())
+        def.owner = header->owner;
+}
+
+} // namespace
 
 ObjectRef View::RefIn(const Database& parent) const {
     return ObjectRef{parent.Name(), m_def.owner, m_def.name, {}, {}};
@@ -24,6 +40,7 @@ QList<std::shared_ptr<View>> View::List(const std::shared_ptr<Provider>& provide
 
 void View::AddTo(const std::shared_ptr<Provider>& provider,
                  const std::shared_ptr<Database>& parent) {
+    TakeNameFromText(m_def);
     provider->createCodeObject(ObjectKind::View, RefIn(*parent), m_def.text);
     m_parent = parent;
     Attach(provider, RefIn(*parent));

@@ -117,6 +117,25 @@ bool IsClauseWord(const CodeToken& token) {
     return false;
 }
 
+namespace {
+
+// Words after which a comma no longer lists tables (ON and the join words keep the list going).
+bool EndsFromList(const CodeToken& token) {
+    static const char* const words[] = {
+        "WHERE", "GROUP",   "HAVING",  "ORDER",  "UNION",  "EXCEPT", "INTERSECT",
+        "FOR",   "OPTION",  "COMPUTE", "SELECT", "INSERT", "UPDATE", "DELETE",
+        "EXEC",  "EXECUTE", "SET",     "IF",     "ELSE",   "WHILE",  "BEGIN",
+        "END",   "RETURN",  "DECLARE", "PRINT",  "VALUES", "INTO"};
+    if (token.kind != CodeTokenKind::Word)
+        return false;
+    for (const char* word : words)
+        if (token.text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 QStringList ReadNameParts(const QList<CodeToken>& tokens, int& i) {
     QStringList parts;
     int at = i;
@@ -353,22 +372,19 @@ QList<TableReference> BodyReferences(const QList<CodeToken>& tokens, int from) {
             expectTable = true;
         } else if (t.isWord(QLatin1StringView("INTO")) || t.isWord(QLatin1StringView("UPDATE"))) {
             expectTable = true;
+            inFromList[depth] = false;
         } else if (t.isWord(QLatin1StringView("EXEC")) || t.isWord(QLatin1StringView("EXECUTE"))) {
             expectTable = true;
             executed = true;
+            inFromList[depth] = false;
             // EXEC @result = name
             if (i + 2 < tokens.size() && tokens.at(i + 1).kind == CodeTokenKind::Variable &&
                 tokens.at(i + 2).isSymbol(u'='))
                 i += 2;
-        } else if (t.kind == CodeTokenKind::Word && IsClauseWord(t) &&
-                   !t.isWord(QLatin1StringView("AS"))) {
-            if (!t.isWord(QLatin1StringView("INNER")) && !t.isWord(QLatin1StringView("LEFT")) &&
-                !t.isWord(QLatin1StringView("RIGHT")) && !t.isWord(QLatin1StringView("FULL")) &&
-                !t.isWord(QLatin1StringView("CROSS")) && !t.isWord(QLatin1StringView("OUTER"))) {
-                if (inFromList.at(depth) && depth == selectDepth)
-                    outerFromDone = true;
-                inFromList[depth] = false;
-            }
+        } else if (EndsFromList(t)) {
+            if (inFromList.at(depth) && depth == selectDepth)
+                outerFromDone = true;
+            inFromList[depth] = false;
         }
         if (!expectTable)
             continue;

@@ -137,10 +137,15 @@ void AddSampleCode(SandboxProvider& sandbox, const QString& database) {
     sandbox.createCodeObject(ObjectKind::Rule, Ref(database, dbo, QStringLiteral("OrderStatus")),
                              QStringLiteral("@status IN ('N', 'P', 'S', 'C')"));
 
-    const ObjectRef country = Ref(database, dbo, QStringLiteral("DefaultCountry"));
-    for (const char* table : {"Customers", "Stores", "Authors"})
-        sandbox.bindToColumn(ObjectKind::Default, country, Ref(database, dbo, QLatin1String(table)),
-                             QStringLiteral("Country"));
+    sandbox.createCodeObject(ObjectKind::Default,
+                             Ref(database, dbo, QStringLiteral("DefaultToday")),
+                             QStringLiteral("GETDATE()"));
+    // Stores, customers and publishers declare their own country default.
+    sandbox.bindToColumn(ObjectKind::Default, Ref(database, dbo, QStringLiteral("DefaultCountry")),
+                         Ref(database, dbo, QStringLiteral("Authors")), QStringLiteral("Country"));
+    sandbox.bindToColumn(ObjectKind::Default, Ref(database, dbo, QStringLiteral("DefaultToday")),
+                         Ref(database, dbo, QStringLiteral("Employees")),
+                         QStringLiteral("HireDate"));
     sandbox.bindToDatatype(ObjectKind::Rule, Ref(database, dbo, QStringLiteral("PositiveAmount")),
                            QStringLiteral("money_amount"), false);
     sandbox.bindToDatatype(ObjectKind::Default, Ref(database, dbo, QStringLiteral("DefaultZero")),

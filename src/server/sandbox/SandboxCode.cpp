@@ -265,6 +265,7 @@ void RecordView(SqliteDb& db, const QString& database, qint64 id, const QString&
             }
         } else {
             column = ExpressionColumn(db, tokens, item.first, item.last, tables);
+            column.name.clear(); // an expression has no name of its own
         }
         if (!item.alias.isEmpty())
             column.name = item.alias;
