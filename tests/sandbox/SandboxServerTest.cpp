@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -253,6 +254,36 @@ TEST_F(SandboxServerTest, DatabaseRulesAndErrors) {
     server->Databases().Refresh();
     EXPECT_FALSE(server->Databases().Find(QStringLiteral("Ledger")));
     EXPECT_EQ(ErrorNumber([&] { database->Remove(); }), 3701);
+}
+
+TEST_F(SandboxServerTest, DatabaseNamesNeedNotBeFileNames) {
+    for (const QString& name : {QStringLiteral("Sales 2024"), QStringLiteral("a/b"),
+                                QStringLiteral("O'Hara"), QStringLiteral("server")}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto database = addDatabase(name);
+        const QString file = database->PrimaryFilePath();
+        EXPECT_EQ(QFileInfo(file).dir(), QDir(folder));
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(server->Databases().Item(name)->Name(), name);
+        database->Remove();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    // The server's own file is never taken by a database.
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/server.db")));
+}
+
+TEST_F(SandboxServerTest, AnInterruptedFirstUseStartsOver) {
+    addLogin(QStringLiteral("ann"), QStringLiteral("pw"));
+    addDatabase(QStringLiteral("Ledger"));
+    const QString ledger = server->Databases().Item("Ledger")->PrimaryFilePath();
+    sandbox->serverDb().run(QStringLiteral("DELETE FROM sb_server WHERE key = 'created'"));
+    server.reset();
+    sandbox.reset();
+
+    connect(QStringLiteral("sa"), QString());
+    EXPECT_EQ(server->Databases().Count(), 5);
+    EXPECT_FALSE(server->Logins().Find(QStringLiteral("ann")));
+    EXPECT_FALSE(QFile::exists(ledger));
 }
 
 TEST_F(SandboxServerTest, LoginLifecycleAndPasswords) {
