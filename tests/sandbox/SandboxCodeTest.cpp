@@ -182,6 +182,28 @@ TEST_F(SandboxCodeTest, ViewNamesAreReadAsTheServerReadsThem) {
         (QStringList{QStringLiteral("1|phone_number|dbo"), QStringLiteral("8|Publishers|dbo")}));
 }
 
+TEST_F(SandboxCodeTest, ViewRowsCanBeReadFromTheDatabaseFile) {
+    sandbox::SqliteDb& db = m_provider->databaseDb(QStringLiteral("Bookshop"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.BookList\"")),
+              db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Books\"")));
+    // T-SQL's string '+' reads as concatenation.
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Author FROM \"dbo.AuthorTitles\" LIMIT 1"))
+                    .toString()
+                    .contains(QLatin1Char(' ')));
+
+    const auto view = AddView(QStringLiteral(
+        "CREATE VIEW [dbo].[Top Titles] AS SELECT b.[Title] FROM [Bookshop].[dbo].[Books] AS b "
+        "WHERE b.Price > 0"));
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Top Titles\"")).toInt(), 0);
+    view->Alter(QStringLiteral("ALTER VIEW [dbo].[Top Titles] AS SELECT Name FROM dbo.Stores"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Top Titles\"")),
+              db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Stores\"")));
+    view->Remove();
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'dbo.Top "
+                                         "Titles'"))
+                    .isNull());
+}
+
 // ---- Stored procedures ----------------------------------------------------------------------
 
 TEST_F(SandboxCodeTest, ProcedureParametersAreEnumeratedWithTypesLengthsAndOutputFlags) {

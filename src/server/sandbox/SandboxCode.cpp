@@ -330,9 +330,10 @@ void RecordProcedure(SqliteDb& db, const QString& database, qint64 id, const QSt
 void RecordCatalog(SqliteDb& db, const QString& database, ObjectKind kind, qint64 id,
                    const QString& owner, const QString& name, const CodeHeader& header,
                    const QList<CodeToken>& tokens) {
-    if (kind == ObjectKind::View)
+    if (kind == ObjectKind::View) {
         RecordView(db, database, id, owner, name, header, tokens);
-    else if (kind == ObjectKind::StoredProcedure)
+        CreateDataView(db, owner, name, tokens, header.bodyToken);
+    } else if (kind == ObjectKind::StoredProcedure)
         RecordProcedure(db, database, id, owner, header, tokens);
 }
 
@@ -562,6 +563,8 @@ void SandboxProvider::dropCodeObject(ObjectKind kind, const ObjectRef& ref) {
                                                   "types.")
                                        .arg(KindWord(kind).toLower(), ref.name));
     }
+    if (kind == ObjectKind::View)
+        DropDataView(db, object->owner, object->name);
     db.run(QStringLiteral("DELETE FROM sb_objects WHERE id = ?"), {object->id});
     transaction.commit();
 }

@@ -62,3 +62,15 @@ int ObjectTypeCode(const QString& type);
 QString NowText();
 
 } // namespace vorn::sandbox::code
+
+namespace vorn::sandbox::code {
+
+// A view's rows as SQLite can read them: a SQLite view named like a data table
+// (DataTableName(owner, name)) over the data tables and views the body names, with the few
+// T-SQL spellings SQLite does not know rewritten. A body SQLite cannot run gets no such view
+// (its definition and catalog are kept all the same).
+void CreateDataView(SqliteDb& db, const QString& owner, const QString& name,
+                    const QList<CodeToken>& tokens, int bodyToken);
+void DropDataView(SqliteDb& db, const QString& owner, const QString& name);
+
+} // namespace vorn::sandbox::code
