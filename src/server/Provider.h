@@ -22,10 +22,12 @@ enum class Enumeration {
     Dependencies,        // args: 0 uses, 0x40000 used by; 1 object type code, 2 name, 3 owner
     Permissions,         // args: privilege mask (, grantee); 1 grantee, 2 privilege type name,
                          // 3 columns ("a,b"; empty for the whole object), 4 privilege bit
-    ViewColumns,         // 1 name, 2 datatype, 3 length
+    ViewColumns,         // 1 name, 2 datatype, 3 length, 4 precision, 5 scale,
+                         // 6 allows nulls, 7 declared default text
     ProcedureParameters, // 1 name, 2 type, 3 length, 4 position, 5 output "1"/"0"
     // Defaults, rules, user datatypes
-    BoundColumns,   // 1 table, 2 column, 3 table owner
+    BoundColumns,   // 1 table, 2 column, 3 table owner, 4 datatype, 5 length, 6 precision,
+                    // 7 scale (user datatypes: the columns of that type)
     BoundDatatypes, // 1 user datatype name, 2 owner
     // Users and roles
     UserRoles,               // 1 role
