@@ -12,9 +12,10 @@ ObjectRef Check::RefIn(const Table& parent) const {
 QList<std::shared_ptr<Check>> Check::List(const std::shared_ptr<Provider>& provider,
                                           const std::shared_ptr<Table>& parent,
                                           const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<Check>> list;
     for (const CheckDef& def : provider->checks(parent->Ref())) {
+        if (!filter.name.isEmpty() && def.name.compare(filter.name, Qt::CaseInsensitive) != 0)
+            continue;
         auto item = std::make_shared<Check>(def);
         item->m_parent = parent;
         item->Attach(provider, item->RefIn(*parent));
@@ -25,8 +26,21 @@ QList<std::shared_ptr<Check>> Check::List(const std::shared_ptr<Provider>& provi
 
 void Check::AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent) {
     provider->addCheck(parent->Ref(), m_def);
+    // The server stores the expression in its own form and names an unnamed constraint.
+    const QList<CheckDef> checks = provider->checks(parent->Ref());
+    for (const CheckDef& def : checks)
+        if (def.name.compare(m_def.name.trimmed(), Qt::CaseInsensitive) == 0)
+            m_def = def;
+    if (m_def.name.trimmed().isEmpty() && !checks.isEmpty())
+        m_def = checks.last();
     m_parent = parent;
     Attach(provider, RefIn(*parent));
+}
+
+void Check::SetChecked(bool checked) {
+    if (IsLive())
+        Server().setProperty(ObjectKind::Check, Ref(), Property::CheckEnforced, checked);
+    m_def.checked = checked;
 }
 
 void Check::Remove() {

@@ -9,7 +9,7 @@ namespace vorn {
 
 class Table;
 
-// A Check of the server object model.
+// A check constraint of a table.
 class Check : public ServerObject, public std::enable_shared_from_this<Check> {
 public:
     Check() = default;
@@ -18,6 +18,17 @@ public:
 
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
+    // The expression, e.g. "([Price] >= 0)".
+    QString Text() const { return m_def.text; }
+    void SetText(const QString& text) { m_def.text = text; }
+    // Whether the constraint is enforced; on a live check the server changes at once.
+    bool Checked() const { return m_def.checked; }
+    void SetChecked(bool checked);
+    bool ExcludeReplication() const { return m_def.excludeReplication; }
+    void SetExcludeReplication(bool exclude) { m_def.excludeReplication = exclude; }
+    // When adding: whether the rows already in the table must satisfy the constraint.
+    bool CheckExistingData() const { return m_def.checkExistingRows; }
+    void SetCheckExistingData(bool check) { m_def.checkExistingRows = check; }
     const CheckDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
 

@@ -9,12 +9,48 @@ ObjectRef Index::RefIn(const Table& parent) const {
     return ObjectRef{parent.Ref().database, {}, m_def.name, parent.Ref().owner, parent.Ref().name};
 }
 
+void Index::SetIndexedColumns(const QString& columns) {
+    m_def.columns.clear();
+    m_def.descending.clear();
+    for (QString column : columns.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        column = column.trimmed();
+        if (column.startsWith(QLatin1Char('[')) && column.endsWith(QLatin1Char(']')))
+            column = column.mid(1, column.size() - 2).replace(QStringLiteral("]]"),
+                                                              QStringLiteral("]"));
+        if (!column.isEmpty()) {
+            m_def.columns.append(column);
+            m_def.descending.append(false);
+        }
+    }
+}
+
+bool Index::IndexedColumnDESC(const QString& column) const {
+    for (int i = 0; i < m_def.columns.size(); ++i)
+        if (m_def.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return m_def.descending.value(i);
+    return false;
+}
+
+void Index::SetIndexedColumnDESC(const QString& column, bool descending) {
+    for (int i = 0; i < m_def.columns.size(); ++i)
+        if (m_def.columns.at(i).compare(column, Qt::CaseInsensitive) == 0) {
+            while (m_def.descending.size() < m_def.columns.size())
+                m_def.descending.append(false);
+            m_def.descending[i] = descending;
+            return;
+        }
+    throw EOleException(QStringLiteral("'%1' is not an indexed column of index '%2'.")
+                            .arg(column, m_def.name),
+                        OleCode::ObjectModel);
+}
+
 QList<std::shared_ptr<Index>> Index::List(const std::shared_ptr<Provider>& provider,
                                           const std::shared_ptr<Table>& parent,
                                           const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<Index>> list;
     for (const IndexDef& def : provider->indexes(parent->Ref())) {
+        if (!filter.name.isEmpty() && def.name.compare(filter.name, Qt::CaseInsensitive) != 0)
+            continue;
         auto item = std::make_shared<Index>(def);
         item->m_parent = parent;
         item->Attach(provider, item->RefIn(*parent));
@@ -23,10 +59,26 @@ QList<std::shared_ptr<Index>> Index::List(const std::shared_ptr<Provider>& provi
     return list;
 }
 
-void Index::AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent) {
+void Index::AddTo(const std::shared_ptr<Provider>& provider,
+                  const std::shared_ptr<Table>& parent) {
     provider->createIndex(parent->Ref(), m_def);
+    for (const IndexDef& def : provider->indexes(parent->Ref()))
+        if (def.name.compare(m_def.name.trimmed(), Qt::CaseInsensitive) == 0)
+            m_def = def;
     m_parent = parent;
     Attach(provider, RefIn(*parent));
+}
+
+void Index::Rebuild() {
+    Server().maintain(ObjectKind::Index, Ref(), Maintenance::RebuildIndex);
+}
+
+void Index::UpdateStatistics() {
+    Server().maintain(ObjectKind::Index, Ref(), Maintenance::UpdateStatistics);
+}
+
+QString Index::CheckIndex() {
+    return Server().maintain(ObjectKind::Index, Ref(), Maintenance::CheckIndex);
 }
 
 void Index::Remove() {

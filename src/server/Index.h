@@ -3,13 +3,16 @@
 #include "server/ServerObject.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace vorn {
 
 class Table;
 
-// A Index of the server object model.
+// An index of a table. Built client-side (name, columns, type flags of IndexType, storage
+// settings) and created by the table's Indexes().Add; with the DropExisting flag the new index
+// replaces the existing one of the same name.
 class Index : public ServerObject, public std::enable_shared_from_this<Index> {
 public:
     Index() = default;
@@ -18,10 +21,29 @@ public:
 
     QString Name() const { return m_def.name; }
     void SetName(const QString& name) { m_def.name = name; }
+    int Type() const { return m_def.type; }
+    void SetType(int type) { m_def.type = type; }
+    // The indexed columns in key order.
+    QStringList IndexedColumns() const { return m_def.columns; }
+    // Takes the columns as "a,b" (brackets around a name are allowed); every column ascending.
+    void SetIndexedColumns(const QString& columns);
+    bool IndexedColumnDESC(const QString& column) const;
+    void SetIndexedColumnDESC(const QString& column, bool descending);
+    QString FileGroup() const { return m_def.fileGroup; }
+    void SetFileGroup(const QString& fileGroup) { m_def.fileGroup = fileGroup; }
+    int FillFactor() const { return m_def.fillFactor; }
+    void SetFillFactor(int fillFactor) { m_def.fillFactor = fillFactor; }
+    bool NoRecompute() const { return m_def.noRecompute; }
+    void SetNoRecompute(bool noRecompute) { m_def.noRecompute = noRecompute; }
     const IndexDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
 
-    // Drops the object on the server.
+    void Rebuild();
+    void UpdateStatistics();
+    // The server's consistency report of the index.
+    QString CheckIndex();
+
+    // Drops the index on the server.
     void Remove();
     // Its DDL (script type 4 = the creation script); written to filePath when one is given.
     QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);

@@ -1,23 +1,76 @@
 #include "server/Table.h"
 
+#include "server/BulkCopy.h"
+#include "server/Check.h"
+#include "server/Column.h"
 #include "server/Database.h"
+#include "server/Index.h"
+#include "server/MemberCollection.h"
 #include "server/Scripter.h"
+#include "server/Trigger.h"
 
 namespace vorn {
+
+Table::~Table() = default;
 
 ObjectRef Table::RefIn(const Database& parent) const {
     return ObjectRef{parent.Name(), m_def.owner, m_def.name, {}, {}};
 }
 
+void Table::Wire(const std::shared_ptr<Provider>& provider,
+                 const std::shared_ptr<Database>& parent) {
+    m_parent = parent;
+    Attach(provider, RefIn(*parent));
+    const std::weak_ptr<Table> self = weak_from_this();
+    m_columns = MemberCollection<Column>(provider, self);
+    m_indexes = MemberCollection<Index>(provider, self);
+    m_checks = MemberCollection<Check>(provider, self);
+    m_triggers = MemberCollection<Trigger>(provider, self);
+    m_wired = true;
+    m_newColumns.clear();
+}
+
+// Before the table exists its column collection is a plain list the create step reads; the
+// other collections stay empty until then.
+void Table::EnsureClientCollections() {
+    if (m_wired || m_clientCollections)
+        return;
+    m_columns = Collection<Column>([this] { return m_newColumns; },
+                                   [this](const std::shared_ptr<Column>& column) {
+                                       m_newColumns.append(column);
+                                   });
+    m_clientCollections = true;
+}
+
+Collection<Column>& Table::Columns() {
+    EnsureClientCollections();
+    return m_columns;
+}
+
+Collection<Index>& Table::Indexes() {
+    EnsureClientCollections();
+    return m_indexes;
+}
+
+Collection<Check>& Table::Checks() {
+    EnsureClientCollections();
+    return m_checks;
+}
+
+Collection<Trigger>& Table::Triggers() {
+    EnsureClientCollections();
+    return m_triggers;
+}
+
 QList<std::shared_ptr<Table>> Table::List(const std::shared_ptr<Provider>& provider,
                                           const std::shared_ptr<Database>& parent,
                                           const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<Table>> list;
-    for (const TableDef& def : provider->tables(parent->Name(), filter)) {
+    const QList<TableDef> defs = provider->tables(parent->Name(), filter);
+    list.reserve(defs.size());
+    for (const TableDef& def : defs) {
         auto item = std::make_shared<Table>(def);
-        item->m_parent = parent;
-        item->Attach(provider, item->RefIn(*parent));
+        item->Wire(provider, parent);
         list.append(item);
     }
     return list;
@@ -25,17 +78,70 @@ QList<std::shared_ptr<Table>> Table::List(const std::shared_ptr<Provider>& provi
 
 void Table::AddTo(const std::shared_ptr<Provider>& provider,
                   const std::shared_ptr<Database>& parent) {
-    provider->createTable(parent->Name(), m_def, {});
-    m_parent = parent;
-    Attach(provider, RefIn(*parent));
+    QList<ColumnDef> columns;
+    for (const auto& column : m_newColumns)
+        columns.append(column->Def());
+    provider->createTable(parent->Name(), m_def, columns);
+    const auto created = provider->tables(
+        parent->Name(), NameFilter{m_def.owner.isEmpty() ? QStringLiteral("dbo") : m_def.owner,
+                                   m_def.name});
+    if (!created.isEmpty())
+        m_def = created.first();
+    Wire(provider, parent);
 }
 
 void Table::Remove() {
     Server().drop(ObjectKind::Table, Ref());
 }
 
-QString Table::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::Table, Ref(), scriptType, filePath, {}, scriptType2);
+QString Table::Script(int scriptType, const QString& filePath, const QString& newName,
+                      int scriptType2) {
+    return ScriptObject(Server(), ObjectKind::Table, Ref(), scriptType, filePath, newName,
+                        scriptType2);
+}
+
+void Table::RebuildIndexes(int sortedDataType, int fillFactor) {
+    Server().maintain(ObjectKind::Table, Ref(), Maintenance::RebuildIndexes,
+                      {sortedDataType, fillFactor});
+}
+
+QString Table::CheckTable() {
+    return Server().maintain(ObjectKind::Table, Ref(), Maintenance::CheckTable);
+}
+
+QString Table::RecompileReferences() {
+    return Server().maintain(ObjectKind::Table, Ref(), Maintenance::Recompile);
+}
+
+void Table::TruncateData() {
+    Server().maintain(ObjectKind::Table, Ref(), Maintenance::Truncate);
+}
+
+void Table::UpdateStatistics() {
+    Server().maintain(ObjectKind::Table, Ref(), Maintenance::UpdateStatistics);
+}
+
+QueryResults Table::ListPermissions(int privilegeMask) {
+    return Server().enumerate(ObjectKind::Table, Ref(), Enumeration::Permissions, {privilegeMask});
+}
+
+QueryResults Table::EnumDependencies(int dependencyType) {
+    return Server().enumerate(ObjectKind::Table, Ref(), Enumeration::Dependencies,
+                              {dependencyType});
+}
+
+qint64 Table::ExportData(const BulkCopy& copy) {
+    return Server().exportData(ObjectKind::Table, Ref(), copy.Def());
+}
+
+void Table::Refresh() {
+    const auto current = Server().tables(Ref().database, NameFilter{Ref().owner, Ref().name});
+    if (!current.isEmpty())
+        m_def = current.first();
+    m_columns.Refresh(true);
+    m_indexes.Refresh(true);
+    m_checks.Refresh(true);
+    m_triggers.Refresh(true);
 }
 
 } // namespace vorn

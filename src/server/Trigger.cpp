@@ -12,9 +12,10 @@ ObjectRef Trigger::RefIn(const Table& parent) const {
 QList<std::shared_ptr<Trigger>> Trigger::List(const std::shared_ptr<Provider>& provider,
                                               const std::shared_ptr<Table>& parent,
                                               const NameFilter& filter) {
-    Q_UNUSED(filter);
     QList<std::shared_ptr<Trigger>> list;
     for (const TriggerDef& def : provider->triggers(parent->Ref())) {
+        if (!filter.name.isEmpty() && def.name.compare(filter.name, Qt::CaseInsensitive) != 0)
+            continue;
         auto item = std::make_shared<Trigger>(def);
         item->m_parent = parent;
         item->Attach(provider, item->RefIn(*parent));
@@ -26,8 +27,21 @@ QList<std::shared_ptr<Trigger>> Trigger::List(const std::shared_ptr<Provider>& p
 void Trigger::AddTo(const std::shared_ptr<Provider>& provider,
                     const std::shared_ptr<Table>& parent) {
     provider->createCodeObject(ObjectKind::Trigger, RefIn(*parent), m_def.text);
+    // The name, owner and type come from the text: read them back from the server.
+    const QList<TriggerDef> triggers = provider->triggers(parent->Ref());
+    for (auto it = triggers.crbegin(); it != triggers.crend(); ++it)
+        if (it->text == m_def.text) {
+            m_def = *it;
+            break;
+        }
     m_parent = parent;
     Attach(provider, RefIn(*parent));
+}
+
+void Trigger::SetEnabled(bool enabled) {
+    if (IsLive())
+        Server().setProperty(ObjectKind::Trigger, Ref(), Property::TriggerEnabled, enabled);
+    m_def.enabled = enabled;
 }
 
 void Trigger::Remove() {

@@ -9,7 +9,7 @@ namespace vorn {
 
 class Table;
 
-// A Trigger of the server object model.
+// A trigger of a table.
 class Trigger : public ServerObject, public std::enable_shared_from_this<Trigger> {
 public:
     Trigger() = default;
@@ -20,6 +20,14 @@ public:
     void SetName(const QString& name) { m_def.name = name; }
     QString Owner() const { return m_def.owner; }
     void SetOwner(const QString& owner) { m_def.owner = owner; }
+    // The whole CREATE TRIGGER statement; a client-side trigger is created from it.
+    QString Text() const { return m_def.text; }
+    void SetText(const QString& text) { m_def.text = text; }
+    // On a live trigger the server changes at once.
+    bool Enabled() const { return m_def.enabled; }
+    void SetEnabled(bool enabled);
+    // TriggerType flags: 1 insert, 2 update, 4 delete.
+    int Type() const { return m_def.type; }
     const TriggerDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
 
