@@ -56,6 +56,7 @@ enum class Property {
     Language,           // Login: string
     DenyNTLogin,        // Login: bool
     ObjectText,         // View, StoredProcedure: the new CREATE/ALTER statement
+    DeclaredDefault,    // Column: [constraint name, expression]; empty text drops it
 };
 
 // Maintenance a server carries out on an object; some return the server's report as text.

@@ -165,6 +165,7 @@ struct CheckDef {
     QString text;        // the expression, e.g. "([price] >= 0)"
     bool checked = true; // enforced
     bool excludeReplication = false;
+    bool checkExistingRows = true; // only when adding: validate the rows already there
 };
 
 // Trigger type flags.

@@ -120,6 +120,10 @@ public:
     // The login this connection runs as.
     const QString& currentLogin() const { return m_login; }
 
+    // Creates a trigger on the table `ref.parentOwner`.`ref.parentName` from its CREATE TRIGGER
+    // text (createCodeObject hands triggers over to the tables area).
+    void createTrigger(const ObjectRef& ref, const QString& text);
+
     // Permission checks the areas run before changing a database (SandboxSecurity.cpp).
     // A statement privilege ("CREATE TABLE", ...) for the connected login: error 262 without it.
     void requirePermission(const QString& database, const QString& statementPrivilege);
