@@ -38,6 +38,11 @@ TEST_F(SandboxSecurityTest, SampleHoldsUsersRolesAndMembers) {
               (QStringList{"clerk", "webshop"}));
     EXPECT_EQ(ColumnValues(shop->DatabaseRoles().Item("db_owner")->EnumDatabaseRoleMember(), 1),
               QStringList{"dbo"});
+    // Grants reach tables, views and procedures alike.
+    const auto webshop = shop->Users().Item("webshop")->ListObjectPermissions();
+    EXPECT_EQ(ColumnValues(webshop, 2), (QStringList{"AddOrder", "AuthorTitles", "BookList"}));
+    EXPECT_EQ(ColumnValues(webshop, 3), (QStringList{"Stored proc", "View", "View"}));
+    EXPECT_EQ(ColumnValues(webshop, 4), (QStringList{"EXECUTE", "SELECT", "SELECT"}));
     const auto salesStatements = shop->DatabaseRoles().Item("Sales")->ListDatabasePermissions();
     EXPECT_EQ(ColumnValues(salesStatements, 2), QStringList{"CREATE VIEW"});
     EXPECT_EQ(salesStatements.GetColumnLong(1, 3), Privilege::CreateView);

@@ -31,6 +31,7 @@ constexpr SampleGrant kGrants[] = {
     {"public", "SELECT", "Publishers"},
     {"public", "SELECT", "Authors"},
     {"public", "SELECT", "BookList"},
+    {"public", "EXECUTE", "SearchBooks"},
     // The shop floor sells.
     {"Sales", "SELECT", "Books"},
     {"Sales", "SELECT", "Customers"},
@@ -50,6 +51,8 @@ constexpr SampleGrant kGrants[] = {
     {"Warehouse", "SELECT", "Books"},
     {"Warehouse", "SELECT", "Stores"},
     {"Warehouse", "REFERENCES", "Books"},
+    {"Warehouse", "SELECT", "LowStock"},
+    {"Warehouse", "EXECUTE", "RestockBook"},
     // The web shop reads the shop window and places orders through the procedure.
     {"webshop", "SELECT", "BookList"},
     {"webshop", "SELECT", "AuthorTitles"},
@@ -63,6 +66,7 @@ constexpr SampleGrant kGrants[] = {
     {"ShopApp", "SELECT", "OrderItems"},
     {"ShopApp", "INSERT", "OrderItems"},
     {"ShopApp", "EXECUTE", "AddOrder"},
+    {"ShopApp", "EXECUTE", "AddOrderItem"},
     {"ShopApp", "SELECT", "sales.Promotions"},
 };
 
