@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace vorn {
 
+class TvnStorage;
+
 // Help > About: the program's name and version and a link to its web site.
 class TAboutForm : public QDialog {
     Q_OBJECT
@@ -32,7 +34,6 @@ private:
 };
 
 // Shows the About box modally, with the web address of the settings (Help/Web address).
-class TvnStorage;
 void ShowAboutBox(const TvnStorage& storage, QWidget* parent = nullptr);
 
 } // namespace vorn

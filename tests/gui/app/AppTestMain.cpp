@@ -1,0 +1,16 @@
+#include "app/vnQtApplication.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The shell's tests run inside the program's own application object on the offscreen platform,
+// with a settings folder of their own.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("VORN_HOME", home.path().toUtf8());
+    vorn::TvnQtApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
+    return RUN_ALL_TESTS();
+}
