@@ -139,24 +139,27 @@ bool EndsFromList(const CodeToken& token) {
 QStringList ReadNameParts(const QList<CodeToken>& tokens, int& i) {
     QStringList parts;
     int at = i;
+    bool afterDot = false;
     while (at < tokens.size()) {
         const CodeToken& t = tokens.at(at);
         if (t.isIdentifier() && !(t.kind == CodeTokenKind::Word && IsClauseWord(t))) {
             parts.append(t.text);
             ++at;
-        } else if (t.isSymbol(u'.')) {
+        } else if (t.isSymbol(u'.') && afterDot) {
             parts.append(QString()); // an empty part: db..name
         } else {
             break;
         }
+        afterDot = false;
         if (at < tokens.size() && tokens.at(at).isSymbol(u'.')) {
             ++at;
+            afterDot = true;
             continue;
         }
         break;
     }
-    // "a." alone, or nothing at all, is not a name.
-    if (parts.isEmpty() || parts.last().isEmpty())
+    // "a." ends without its last part; nothing at all is no name either.
+    if (afterDot || parts.isEmpty() || parts.last().isEmpty())
         return {};
     i = at;
     return parts;
