@@ -192,6 +192,10 @@ TEST_F(SandboxSecurityTest, DatabaseRoleMembership) {
     EXPECT_EQ(ColumnValues(warehouse->EnumDatabaseRoleMember(), 1),
               (QStringList{"bookkeeper", "clerk", "Sales", "webshop"}));
     EXPECT_TRUE(sales->IsMember(QStringLiteral("Warehouse")));
+    // Membership reaches through roles: webshop reads everything once Sales is a data reader.
+    EXPECT_EQ(sandbox->fixedRoleMaskOf("Bookshop", "webshop"), 0);
+    shop->DatabaseRoles().Item("db_datareader")->AddMember(QStringLiteral("Sales"));
+    EXPECT_EQ(sandbox->fixedRoleMaskOf("Bookshop", "webshop"), 1 << 2);
     warehouse->DropMember(QStringLiteral("webshop"));
     EXPECT_FALSE(ColumnValues(warehouse->EnumDatabaseRoleMember(), 1).contains("webshop"));
 
