@@ -384,6 +384,15 @@ TEST_F(SandboxSecurityTest, PermissionChecksFollowUsersRolesGrantsAndDenies) {
     EXPECT_EQ(ErrorNumber([&] { server->ServerRoles().Item("sysadmin")->AddMember("clerk"); }),
               15247);
 
+    // A db_owner member may change every role.
+    connect(QStringLiteral("sa"), TvnStorage().Read(Settings::SandboxSaPassword));
+    shop->DatabaseRoles().Item("db_owner")->AddMember(QStringLiteral("clerk"));
+    connectAsClerk();
+    shop->DatabaseRoles().Item("db_datareader")->AddMember(QStringLiteral("webshop"));
+    shop->DatabaseRoles().Item("db_owner")->DropMember(QStringLiteral("clerk"));
+    EXPECT_EQ(ErrorNumber([&] { shop->DatabaseRoles().Item("Sales")->AddMember("bookkeeper"); }),
+              15247);
+
     // Once granted, the same login may create a table.
     connect(QStringLiteral("sa"), TvnStorage().Read(Settings::SandboxSaPassword));
     sandbox->grantPermission(db, "Warehouse", "CREATE TABLE");

@@ -104,8 +104,8 @@ void CreateDefaultPrincipals(SqliteDb& db, const QString& ownerLogin) {
            {QStringLiteral("db_owner"), QStringLiteral("dbo")});
 }
 
-// Rights to change principals: the database owner and sysadmins always, else membership of one
-// of the given fixed roles.
+// Rights to change principals: the database owner, sysadmins and db_owner members always, else
+// membership of one of the given fixed roles.
 void SandboxProvider::requireDatabaseRight(const QString& database, const QStringList& roles) {
     if (m_login.isEmpty())
         return;
@@ -114,7 +114,7 @@ void SandboxProvider::requireDatabaseRight(const QString& database, const QStrin
         return;
     if (!user.isEmpty()) {
         SqliteDb& db = databaseDb(database);
-        for (const QString& role : roles)
+        for (const QString& role : QStringList{QStringLiteral("db_owner")} + roles)
             if (security::IsRoleMember(db, user, role))
                 return;
     }
