@@ -190,6 +190,7 @@ TEST_F(SandboxCodeTest, ViewTextsTheServerRefuses) {
          "p.PublisherId = b.PublisherId",
          4506}, // PublisherId twice
         {"CREATE VIEW dbo.V5 (A, B) AS SELECT Title FROM dbo.Books", 8159},
+        {"CREATE VIEW Bookshop.dbo.V7 AS SELECT Title FROM dbo.Books", 166},
         {"CREATE PROCEDURE dbo.V6 AS SELECT 1", 102}, // not a view
         {"SELECT Title FROM dbo.Books", 102},
     };

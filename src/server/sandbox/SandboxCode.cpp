@@ -457,6 +457,10 @@ void SandboxProvider::createCodeObject(ObjectKind kind, const ObjectRef& ref, co
     } else {
         if (!header || header->isAlter || header->kind != word)
             RaiseSyntaxError(tokens);
+        if (!header->database.isEmpty())
+            RaiseServerError(166, QStringLiteral("'CREATE %1' does not allow specifying the "
+                                                 "database name as a prefix to the object name.")
+                                      .arg(word));
         name = header->name;
         if (!header->owner.isEmpty())
             owner = header->owner;
