@@ -237,6 +237,28 @@ TEST_F(SandboxCodeTest, ViewRowsCanBeReadFromTheDatabaseFile) {
                     .isNull());
 }
 
+TEST_F(SandboxCodeTest, CreatingCodeNeedsTheStatementPermission) {
+    m_provider->disconnect();
+    m_provider->connect(QStringLiteral("webshop"), QStringLiteral("storefront"), false);
+    const ObjectRef ref{QStringLiteral("Bookshop"), QStringLiteral("dbo"), {}, {}, {}};
+    EXPECT_EQ(ServerError([&] {
+                  m_provider->createCodeObject(
+                      ObjectKind::StoredProcedure, ref,
+                      QStringLiteral("CREATE PROCEDURE dbo.Mine AS SELECT Title FROM dbo.Books"));
+              }),
+              262);
+    EXPECT_EQ(ServerError([&] {
+                  m_provider->createCodeObject(ObjectKind::Rule,
+                                               ObjectRef{QStringLiteral("Bookshop"),
+                                                         QStringLiteral("dbo"),
+                                                         QStringLiteral("MyRule"),
+                                                         {},
+                                                         {}},
+                                               QStringLiteral("@x > 0"));
+              }),
+              262);
+}
+
 // ---- Stored procedures ----------------------------------------------------------------------
 
 TEST_F(SandboxCodeTest, ProcedureParametersAreEnumeratedWithTypesLengthsAndOutputFlags) {
