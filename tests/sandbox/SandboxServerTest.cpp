@@ -103,7 +103,8 @@ protected:
 TEST(SandboxFirstUse, ConnectCreatesTheServerTheSystemDatabasesAndTheSample) {
     test::ScopedVornHome home;
     const QString folder = home.file(QStringLiteral("fresh"));
-    auto server = std::make_shared<SQLServer>(std::make_shared<sandbox::SandboxProvider>(folder));
+    const auto provider = std::make_shared<sandbox::SandboxProvider>(folder);
+    auto server = std::make_shared<SQLServer>(provider);
     server->Connect(QStringLiteral("sandbox"), QStringLiteral("sa"), QString());
 
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/server.db")));
@@ -127,6 +128,19 @@ TEST(SandboxFirstUse, ConnectCreatesTheServerTheSystemDatabasesAndTheSample) {
     const auto master = server->Databases().Item("master");
     EXPECT_TRUE(master->StoredProcedures().Item("sp_help", "dbo")->Def().isSystem);
     EXPECT_TRUE(master->Tables().Item("sysobjects", "dbo")->Def().isSystem);
+    // Their rows read like any table's: each is a view over the database's own catalog.
+    for (const auto& table : master->Tables()) {
+        SCOPED_TRACE(table->Name().toStdString());
+        EXPECT_TRUE(table->Def().isSystem);
+        EXPECT_NO_THROW(provider->databaseDb("master").scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1")
+                .arg(sandbox::SqliteDb::quoteIdentifier(table->Owner() + '.' + table->Name()))));
+    }
+    EXPECT_GT(
+        provider->databaseDb("master")
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.sysobjects\" WHERE xtype = 'P'"))
+            .toInt(),
+        10);
 
     QStringList logins;
     for (const auto& login : server->Logins())

@@ -43,57 +43,49 @@ const char* const kLanguages[][2] = {
     {"Português", "Portuguese"}, {"British", "British English"}, {"Polski", "Polish"},
 };
 
-// System tables: name, columns as "name type length, ...", and for the ones that show this
-// database's own catalog, the SELECT over it that their data view runs.
+// System tables: name, columns as "name type length, ...", and the SELECT over the file's own
+// catalog that their data view runs.
 struct SystemTable {
     const char* name;
     const char* columns;
     const char* select;
-    bool masterOnly;
 };
 
 const SystemTable kSystemTables[] = {
     {"sysobjects", "name sysname 256, id int 4, xtype char 2, uid smallint 2, crdate datetime 8",
-     "SELECT name, id, type AS xtype, 1 AS uid, created AS crdate FROM sb_objects", false},
+     "SELECT name, id, type AS xtype, 1 AS uid, created AS crdate FROM sb_objects"},
     {"syscolumns",
      "name sysname 256, id int 4, colid smallint 2, type sysname 256, length "
      "smallint 2, isnullable int 4",
      "SELECT name, object_id AS id, position AS colid, datatype AS type, length, "
-     "nullable AS isnullable FROM sb_columns",
-     false},
+     "nullable AS isnullable FROM sb_columns"},
     {"sysusers",
      "uid smallint 2, name sysname 256, issqlrole int 4, isapprole int 4, "
      "hasdbaccess int 4",
      "SELECT rowid AS uid, name, type = 'R' AS issqlrole, type = 'A' AS isapprole, has_access "
-     "AS hasdbaccess FROM sb_principals",
-     false},
+     "AS hasdbaccess FROM sb_principals"},
     {"sysfilegroups", "groupid smallint 2, groupname sysname 256, status int 4",
      "SELECT rowid AS groupid, name AS groupname, read_only * 8 + is_default * 16 AS status "
-     "FROM sb_filegroups",
-     false},
+     "FROM sb_filegroups"},
     {"sysfiles",
      "fileid smallint 2, name nchar 256, filename nchar 520, size int 4, maxsize "
      "int 4, growth int 4",
      "SELECT rowid AS fileid, name, physical_name AS filename, size_mb * 128 AS size, "
-     "max_size_mb AS maxsize, growth FROM sb_files",
-     false},
-    {"sysindexes", "id int 4, name sysname 256, indid smallint 2", nullptr, false},
-    {"syscomments", "id int 4, number smallint 2, text nvarchar 8000", nullptr, false},
-    {"sysdepends", "id int 4, depid int 4", nullptr, false},
-    {"sysprotects", "id int 4, uid smallint 2, action tinyint 1, protecttype tinyint 1", nullptr,
-     false},
-    {"systypes", "name sysname 256, xtype tinyint 1, length smallint 2", nullptr, false},
-    {"sysmembers", "memberuid smallint 2, groupuid smallint 2", nullptr, false},
-    {"sysdatabases", "name sysname 256, dbid smallint 2, crdate datetime 8, cmptlevel tinyint 1",
-     nullptr, true},
-    {"sysxlogins", "name sysname 256, dbid smallint 2, language sysname 256", nullptr, true},
-    {"syslanguages", "langid smallint 2, name sysname 256, alias sysname 256", nullptr, true},
-    {"sysprocesses", "spid smallint 2, dbid smallint 2, loginame nchar 256", nullptr, true},
-    {"syslocks", "id int 4, dbid smallint 2, type tinyint 1, spid smallint 2", nullptr, true},
-    {"sysconfigures", "value int 4, config smallint 2, comment nvarchar 510", nullptr, true},
-    {"sysmessages", "error int 4, severity tinyint 1, description nvarchar 510", nullptr, true},
-    {"sysaltfiles", "fileid smallint 2, dbid smallint 2, name nchar 256, filename nchar 520",
-     nullptr, true},
+     "max_size_mb AS maxsize, growth FROM sb_files"},
+    {"sysindexes", "id int 4, name sysname 256, indid smallint 2",
+     "SELECT object_id AS id, name, rowid AS indid FROM sb_indexes"},
+    {"syscomments", "id int 4, number smallint 2, text nvarchar 8000",
+     "SELECT id, 1 AS number, text FROM sb_objects WHERE text IS NOT NULL"},
+    {"sysdepends", "id int 4, depid int 4",
+     "SELECT object_id AS id, referenced_id AS depid FROM sb_depends"},
+    {"sysprotects", "id int 4, uid smallint 2, protecttype tinyint 1",
+     "SELECT p.object_id AS id, (SELECT rowid FROM sb_principals u WHERE u.name = p.grantee) AS "
+     "uid, CASE p.state WHEN 'D' THEN 206 ELSE 205 END AS protecttype FROM sb_permissions p"},
+    {"systypes", "name sysname 256, length smallint 2", "SELECT name, length FROM sb_types"},
+    {"sysmembers", "memberuid smallint 2, groupuid smallint 2",
+     "SELECT (SELECT rowid FROM sb_principals u WHERE u.name = m.member) AS memberuid, "
+     "(SELECT rowid FROM sb_principals u WHERE u.name = m.role) AS groupuid "
+     "FROM sb_role_members m"},
 };
 
 const char* const kInformationSchemaViews[] = {"TABLES",   "COLUMNS",           "VIEWS",
@@ -239,8 +231,6 @@ void AddSystemObjects(SqliteDb& db, bool isMaster) {
     const QString created = NowText();
     const QString dbo = QStringLiteral("dbo");
     for (const SystemTable& table : kSystemTables) {
-        if (table.masterOnly && !isMaster)
-            continue;
         const QString name = QString::fromLatin1(table.name);
         const qint64 id = InsertObject(db, dbo, name, QStringLiteral("S"), {}, created);
         int position = 0;
@@ -251,12 +241,10 @@ void AddSystemObjects(SqliteDb& db, bool isMaster) {
                                   "length, nullable) VALUES (?, ?, ?, ?, ?, 0)"),
                    {id, parts.value(0), ++position, parts.value(1), parts.value(2).toInt()});
         }
-        // The tables that show this file's own catalog are views over it, so their data can be
-        // read like any table's.
-        if (table.select)
-            db.exec(QStringLiteral("CREATE VIEW IF NOT EXISTS %1 AS %2")
-                        .arg(SqliteDb::quoteIdentifier(DataTableName(dbo, name)),
-                             QString::fromLatin1(table.select)));
+        // System tables are views over the catalog, so their data can be read like any table's.
+        db.exec(QStringLiteral("CREATE VIEW IF NOT EXISTS %1 AS %2")
+                    .arg(SqliteDb::quoteIdentifier(DataTableName(dbo, name)),
+                         QString::fromLatin1(table.select)));
     }
     const QString schema = QStringLiteral("INFORMATION_SCHEMA");
     for (const char* view : kInformationSchemaViews) {
