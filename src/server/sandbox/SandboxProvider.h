@@ -15,9 +15,13 @@ namespace vorn::sandbox {
 //
 // The implementation is split by area, one file each:
 //   SandboxProvider.cpp  connection, the generic operations' dispatch by object kind
-//   SandboxServer.cpp    databases, logins, server roles, languages, files, file groups,
-//                        full-text catalogs, space, locks (kinds Database, Login, ServerRole,
-//                        FileGroup, DBFile, LogFile, FullTextCatalog)
+//   SandboxServer.cpp    connecting, databases, logins, server roles, languages (kinds
+//                        Database, Login, ServerRole)
+//   SandboxFiles.cpp     files, file groups, full-text catalogs, space, locks, file group
+//                        checks, log shrinking (kinds FileGroup, DBFile, LogFile,
+//                        FullTextCatalog)
+//   SandboxMaster.cpp    first use: the server file, the system databases and their system
+//                        objects, the making of every database file
 //   SandboxTables.cpp    tables, columns, indexes, checks, triggers, table data and export
 //                        (kinds Table, Column, Index, Check, Trigger)
 //   SandboxCode.cpp      views, procedures, defaults, rules, user and system datatypes,
@@ -25,7 +29,7 @@ namespace vorn::sandbox {
 //                        StoredProcedure, Default, Rule, UserDatatype, SystemDatatype)
 //   SandboxSecurity.cpp  users, database roles, role membership, permissions (kinds User,
 //                        DatabaseRole, and the membership of server roles)
-//   SampleDatabase.cpp   master's system objects and the sample database
+//   SampleDatabase.cpp   the sample database, its parts in Sample<Area>.cpp
 class SandboxProvider final : public Provider {
 public:
     // The sandbox in `folder` (default: <settings folder>/sandbox), created when missing.
