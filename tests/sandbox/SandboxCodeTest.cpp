@@ -231,10 +231,15 @@ TEST_F(SandboxCodeTest, ViewRowsCanBeReadFromTheDatabaseFile) {
     view->Alter(QStringLiteral("ALTER VIEW [dbo].[Top Titles] AS SELECT Name FROM dbo.Stores"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Top Titles\"")),
               db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Stores\"")));
-    view->Remove();
-    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'dbo.Top "
-                                         "Titles'"))
-                    .isNull());
+    Exec(QStringLiteral("dbo.sp_rename"),
+         {QStringLiteral("[dbo].[Top Titles]"), QStringLiteral("Store Names"), QString()});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Store Names\"")),
+              db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"dbo.Stores\"")));
+    m_db->Views().Refresh();
+    m_db->Views().Item(QStringLiteral("Store Names"))->Remove();
+    EXPECT_TRUE(db.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name IN ('dbo.Top "
+                                       "Titles', 'dbo.Store Names')"))
+                    .isEmpty());
 }
 
 TEST_F(SandboxCodeTest, CreatingCodeNeedsTheStatementPermission) {

@@ -175,6 +175,17 @@ void SandboxProvider::execStoredProc(const QString& database, const QString& pro
                                             .arg(newName));
             db.run(QStringLiteral("UPDATE sb_objects SET name = ? WHERE id = ?"),
                    {newName, object->id});
+            // A view's rows are read through a data view named after it; its stored text keeps
+            // the old name, as the server's does.
+            if (object->type == QLatin1String("V")) {
+                DropDataView(db, object->owner, object->name);
+                const QList<CodeToken> tokens =
+                    CodeTokens(db.scalar(QStringLiteral("SELECT text FROM sb_objects WHERE id = ?"),
+                                         {object->id})
+                                   .toString());
+                if (const auto header = ParseCodeHeader(tokens))
+                    CreateDataView(db, object->owner, newName, tokens, header->bodyToken);
+            }
             // A table's rows live in a data table named after it.
             if (object->type == QLatin1String("U"))
                 db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
