@@ -540,6 +540,22 @@ TEST_F(SandboxCodeTest, UserDatatypeLifecycleThroughTheSystemProcedures) {
               3732);
 }
 
+TEST_F(SandboxCodeTest, GrantDbAccessGivesTheLoginAUser) {
+    LoginDef login;
+    login.name = QStringLiteral("newcomer");
+    login.password = QStringLiteral("first steps");
+    m_provider->createLogin(login);
+    Exec(QStringLiteral("dbo.sp_grantdbaccess"), {QStringLiteral("newcomer")});
+    const QList<UserDef> users =
+        m_provider->users(QStringLiteral("Bookshop"), NameFilter{{}, QStringLiteral("newcomer")});
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users.first().login, QStringLiteral("newcomer"));
+    EXPECT_EQ(ServerError([&] {
+                  Exec(QStringLiteral("dbo.sp_grantdbaccess"), {QStringLiteral("newcomer")});
+              }),
+              15023);
+}
+
 TEST_F(SandboxCodeTest, RenameQuotesNamesThatHoldBrackets) {
     UserDatatypeDef def;
     def.name = QStringLiteral("odd]type");
