@@ -7,9 +7,9 @@ namespace vorn {
 namespace {
 qint64 CheckedRow(qint64 row) {
     if (row < 0)
-        throw EOleException(QStringLiteral("The row number %1 of a bulk copy is out of range.")
-                                .arg(row),
-                            OleCode::Generic);
+        throw EOleException(
+            QStringLiteral("The row number %1 of a bulk copy is out of range.").arg(row),
+            OleCode::Generic);
     return row;
 }
 } // namespace
@@ -17,9 +17,9 @@ qint64 CheckedRow(qint64 row) {
 void BulkCopy::SetDataFileType(int type) {
     if (type != DataFileType::CommaDelimited && type != DataFileType::TabDelimited &&
         type != DataFileType::SpecialDelimited)
-        throw EOleException(QStringLiteral("The data file type %1 of a bulk copy is not valid.")
-                                .arg(type),
-                            OleCode::Generic);
+        throw EOleException(
+            QStringLiteral("The data file type %1 of a bulk copy is not valid.").arg(type),
+            OleCode::Generic);
     m_def.dataFileType = type;
 }
 

@@ -15,8 +15,8 @@ void Index::SetIndexedColumns(const QString& columns) {
     for (QString column : columns.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         column = column.trimmed();
         if (column.startsWith(QLatin1Char('[')) && column.endsWith(QLatin1Char(']')))
-            column = column.mid(1, column.size() - 2).replace(QStringLiteral("]]"),
-                                                              QStringLiteral("]"));
+            column =
+                column.mid(1, column.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
         if (!column.isEmpty()) {
             m_def.columns.append(column);
             m_def.descending.append(false);
@@ -39,9 +39,9 @@ void Index::SetIndexedColumnDESC(const QString& column, bool descending) {
             m_def.descending[i] = descending;
             return;
         }
-    throw EOleException(QStringLiteral("'%1' is not an indexed column of index '%2'.")
-                            .arg(column, m_def.name),
-                        OleCode::ObjectModel);
+    throw EOleException(
+        QStringLiteral("'%1' is not an indexed column of index '%2'.").arg(column, m_def.name),
+        OleCode::ObjectModel);
 }
 
 QList<std::shared_ptr<Index>> Index::List(const std::shared_ptr<Provider>& provider,
@@ -59,8 +59,7 @@ QList<std::shared_ptr<Index>> Index::List(const std::shared_ptr<Provider>& provi
     return list;
 }
 
-void Index::AddTo(const std::shared_ptr<Provider>& provider,
-                  const std::shared_ptr<Table>& parent) {
+void Index::AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent) {
     provider->createIndex(parent->Ref(), m_def);
     for (const IndexDef& def : provider->indexes(parent->Ref()))
         if (def.name.compare(m_def.name.trimmed(), Qt::CaseInsensitive) == 0)

@@ -35,10 +35,9 @@ void Table::Wire(const std::shared_ptr<Provider>& provider,
 void Table::EnsureClientCollections() {
     if (m_wired || m_clientCollections)
         return;
-    m_columns = Collection<Column>([this] { return m_newColumns; },
-                                   [this](const std::shared_ptr<Column>& column) {
-                                       m_newColumns.append(column);
-                                   });
+    m_columns = Collection<Column>(
+        [this] { return m_newColumns; },
+        [this](const std::shared_ptr<Column>& column) { m_newColumns.append(column); });
     m_clientCollections = true;
 }
 
@@ -83,8 +82,8 @@ void Table::AddTo(const std::shared_ptr<Provider>& provider,
         columns.append(column->Def());
     provider->createTable(parent->Name(), m_def, columns);
     const auto created = provider->tables(
-        parent->Name(), NameFilter{m_def.owner.isEmpty() ? QStringLiteral("dbo") : m_def.owner,
-                                   m_def.name});
+        parent->Name(),
+        NameFilter{m_def.owner.isEmpty() ? QStringLiteral("dbo") : m_def.owner, m_def.name});
     if (!created.isEmpty())
         m_def = created.first();
     Wire(provider, parent);

@@ -63,6 +63,19 @@ TEST_F(SandboxTablesTest, ExportOfTheSampleAndItsFailures) {
     EXPECT_EQ(text.count("\r\n"), rows);
     EXPECT_EQ(text.left(text.indexOf("\r\n")).count(','), 5); // six columns
 
+    // A view's rows come from the view's SQLite counterpart.
+    BulkCopyDef viewCopy;
+    viewCopy.dataFilePath = m_home.file(QStringLiteral("books.txt"));
+    viewCopy.dataFileType = DataFileType::TabDelimited;
+    const qint64 viewRows = m_sandbox->exportData(
+        ObjectKind::View, {Bookshop(), QStringLiteral("dbo"), QStringLiteral("BookList"), {}, {}},
+        viewCopy);
+    EXPECT_GT(viewRows, 0);
+    EXPECT_EQ(
+        viewRows,
+        Sqlite().scalar(QStringLiteral("SELECT count(*) FROM \"dbo.BookList\"")).toLongLong());
+    EXPECT_EQ(ReadBytes(viewCopy.dataFilePath).count("\r\n"), viewRows);
+
     EXPECT_THROW(copy.SetDataFileType(4), EOleException);
     EXPECT_THROW(copy.SetFirstRow(-1), EOleException);
     copy.SetDataFilePath(m_home.file(QStringLiteral("missing/folder/out.txt")));
@@ -73,15 +86,15 @@ TEST_F(SandboxTablesTest, ExportOfTheSampleAndItsFailures) {
     // A file that cannot be written keeps what it held.
     const QString kept = m_home.file(QStringLiteral("kept.txt"));
     WriteTextFile(kept, QStringLiteral("old"));
-    EXPECT_THROW(m_sandbox->exportData(ObjectKind::Table,
-                                       {Bookshop(), QStringLiteral("dbo"), QStringLiteral("Nope"),
-                                        {}, {}},
-                                       [&] {
-                                           BulkCopyDef def;
-                                           def.dataFilePath = kept;
-                                           return def;
-                                       }()),
-                 Exception);
+    EXPECT_THROW(
+        m_sandbox->exportData(ObjectKind::Table,
+                              {Bookshop(), QStringLiteral("dbo"), QStringLiteral("Nope"), {}, {}},
+                              [&] {
+                                  BulkCopyDef def;
+                                  def.dataFilePath = kept;
+                                  return def;
+                              }()),
+        Exception);
     EXPECT_EQ(ReadTextFile(kept), QStringLiteral("old"));
 }
 

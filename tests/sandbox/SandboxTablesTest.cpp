@@ -13,9 +13,9 @@ using sandbox::DataTableName;
 
 TEST_F(SandboxTablesTest, SampleHoldsTheBookshopTablesWithKeysChecksTriggersAndRows) {
     Collection<Table>& tables = m_db->Tables();
-    for (const char* name : {"Authors", "Publishers", "Categories", "Books", "BookAuthors",
-                             "Stores", "Stock", "Customers", "Orders", "OrderItems", "Employees",
-                             "Reviews"})
+    for (const char* name :
+         {"Authors", "Publishers", "Categories", "Books", "BookAuthors", "Stores", "Stock",
+          "Customers", "Orders", "OrderItems", "Employees", "Reviews"})
         EXPECT_NE(tables.Find(QString::fromLatin1(name), QStringLiteral("dbo")), nullptr) << name;
     const auto promotions = tables.Item(QStringLiteral("Promotions"), QStringLiteral("sales"));
     EXPECT_EQ(promotions->FileGroup(), QStringLiteral("ARCHIVE"));
@@ -37,8 +37,10 @@ TEST_F(SandboxTablesTest, SampleHoldsTheBookshopTablesWithKeysChecksTriggersAndR
     EXPECT_EQ(primaryKey->Type() & (IndexType::PrimaryKey | IndexType::Clustered),
               IndexType::PrimaryKey | IndexType::Clustered);
     EXPECT_EQ(primaryKey->IndexedColumns(), QStringList{QStringLiteral("BookId")});
-    const auto byDate = m_db->Tables().Item(QStringLiteral("Orders"))->Indexes().Item(
-        QStringLiteral("IX_Orders_Date"));
+    const auto byDate = m_db->Tables()
+                            .Item(QStringLiteral("Orders"))
+                            ->Indexes()
+                            .Item(QStringLiteral("IX_Orders_Date"));
     EXPECT_TRUE(byDate->IndexedColumnDESC(QStringLiteral("OrderDate")));
 
     EXPECT_EQ(books->Checks().Item(QStringLiteral("CK_Books_Price"))->Text(),
@@ -51,8 +53,16 @@ TEST_F(SandboxTablesTest, SampleHoldsTheBookshopTablesWithKeysChecksTriggersAndR
     EXPECT_EQ(RowCount(QStringLiteral("dbo"), QStringLiteral("Books")), 600);
     qint64 total = 0;
     for (const auto& table : tables)
-        total += RowCount(table->Owner(), table->Name());
+        if (!table->SystemObject())
+            total += RowCount(table->Owner(), table->Name());
     EXPECT_GT(total, 3000);
+    // System tables are listed too, flagged, and can be checked like any table.
+    for (const auto& table : tables) {
+        if (table->SystemObject()) {
+            EXPECT_TRUE(table->CheckTable().startsWith(
+                QStringLiteral("DBCC results for '%1'.").arg(table->Name())));
+        }
+    }
 }
 
 // ---- Creating tables -----------------------------------------------------------------------
@@ -106,8 +116,8 @@ TEST_F(SandboxTablesTest, ClientSideTableIsCreatedWithItsColumnsAndARealDataTabl
     Sqlite().exec(QStringLiteral("INSERT INTO %1 (Fee) VALUES (1.5); INSERT INTO %1 (Fee) VALUES "
                                  "(2)")
                       .arg(data));
-    const auto rows = Sqlite().rows(
-        QStringLiteral("SELECT LoanId, Borrower FROM %1 ORDER BY LoanId").arg(data));
+    const auto rows =
+        Sqlite().rows(QStringLiteral("SELECT LoanId, Borrower FROM %1 ORDER BY LoanId").arg(data));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0).at(0).toLongLong(), 100);
     EXPECT_EQ(rows.at(1).at(0).toLongLong(), 105);
@@ -140,11 +150,14 @@ TEST_F(SandboxTablesTest, CreateTableFailsAsTheServerDoes) {
         {"unknown datatype", TableDef_("T3"), {Column_("x", "varchr", 5)}, 2715},
         {"duplicate column", TableDef_("T4"), {plain, Column_("A", "bit")}, 2705},
         {"identity of text", TableDef_("T5"), {identityText}, 2749},
-        {"two identities", TableDef_("T6"), {identity, [&] {
-                                                  ColumnDef second = identity;
-                                                  second.name = "j";
-                                                  return second;
-                                              }()},
+        {"two identities",
+         TableDef_("T6"),
+         {identity,
+          [&] {
+              ColumnDef second = identity;
+              second.name = "j";
+              return second;
+          }()},
          2744},
         {"nullable key column", TableDef_("T7"), {nullableKey}, 8111},
     };
@@ -156,7 +169,8 @@ TEST_F(SandboxTablesTest, CreateTableFailsAsTheServerDoes) {
     // Nothing of a failed creation is left behind.
     for (const char* name : {"T1", "T2", "T3", "T4", "T5", "T6", "T7"})
         EXPECT_TRUE(m_sandbox->tables(Bookshop(), {"dbo", name}).isEmpty()) << name;
-    EXPECT_TRUE(Sqlite().scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'dbo.T7'"))
+    EXPECT_TRUE(Sqlite()
+                    .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'dbo.T7'"))
                     .isNull());
     // The same name under another owner is another table.
     m_sandbox->createTable(Bookshop(), TableDef_("Books", {}, "sales"), {plain});
@@ -214,8 +228,9 @@ TEST_F(SandboxTablesTest, AddedColumnsFillExistingRowsAsTheServerDoes) {
         EXPECT_EQ(rows.at(i).at(2).toInt(), 10 * (i + 1));
     }
     // The old values stay with their rows.
-    EXPECT_EQ(Sqlite().scalar(QStringLiteral("SELECT Label FROM %1 WHERE Number = 20")
-                                  .arg(Quoted("dbo", "Shelf")))
+    EXPECT_EQ(Sqlite()
+                  .scalar(QStringLiteral("SELECT Label FROM %1 WHERE Number = 20")
+                              .arg(Quoted("dbo", "Shelf")))
                   .toString(),
               QStringLiteral("b, with comma"));
 
@@ -242,18 +257,19 @@ TEST_F(SandboxTablesTest, DroppingColumnsKeepsTheRestAndRefusesWhatOthersUse) {
     ColumnDef note = Column_("Note", "varchar", 10, true);
     note.declaredDefaultText = QStringLiteral("('n/a')");
     table->Columns().Add(std::make_shared<Column>(note));
-    m_sandbox->createIndex(table->Ref(), IndexDef{"IX_Shelf_Label", 0, {"Label"}, {}, {}, 0, false});
+    m_sandbox->createIndex(table->Ref(),
+                           IndexDef{"IX_Shelf_Label", 0, {"Label"}, {}, {}, 0, false});
 
     struct Case {
         const char* column;
         int number;
     };
     for (const Case& c : {Case{"Label", 5074}, Case{"Note", 5074}, Case{"Missing", 4924}})
-        EXPECT_EQ(ErrorNumber([&] {
-                      m_sandbox->drop(ObjectKind::Column,
-                                      {Bookshop(), {}, c.column, "dbo", "Shelf"});
-                  }),
-                  c.number)
+        EXPECT_EQ(
+            ErrorNumber([&] {
+                m_sandbox->drop(ObjectKind::Column, {Bookshop(), {}, c.column, "dbo", "Shelf"});
+            }),
+            c.number)
             << c.column;
 
     // Removing the declared default first lets the column go.
@@ -281,10 +297,11 @@ TEST_F(SandboxTablesTest, DeclaredDefaultIsAddedAndRemovedOnALiveColumn) {
     label->DRIDefault().SetText(QStringLiteral("('untitled')"));
     EXPECT_EQ(label->DRIDefault().Name(), QStringLiteral("DF_Shelf_Label"));
     Sqlite().exec(QStringLiteral("INSERT INTO %1 (Id) VALUES (4)").arg(Quoted("dbo", "Shelf")));
-    EXPECT_EQ(Sqlite().scalar(QStringLiteral("SELECT Label FROM %1 WHERE Id = 4")
-                                  .arg(Quoted("dbo", "Shelf")))
-                  .toString(),
-              QStringLiteral("untitled"));
+    EXPECT_EQ(
+        Sqlite()
+            .scalar(QStringLiteral("SELECT Label FROM %1 WHERE Id = 4").arg(Quoted("dbo", "Shelf")))
+            .toString(),
+        QStringLiteral("untitled"));
     EXPECT_EQ(ErrorNumber([&] { label->DRIDefault().SetText(QStringLiteral("('x')")); }), 1781);
     label->DRIDefault().Remove();
     EXPECT_EQ(ErrorNumber([&] { label->DRIDefault().Remove(); }), 3728);
@@ -381,8 +398,8 @@ TEST_F(SandboxTablesTest, ChecksValidateExistingRowsAndAreEnforcedWhileChecked) 
     EXPECT_EQ(strict->Text(), QStringLiteral("([Kind] = 2)"));
     EXPECT_TRUE(strict->Checked());
     EXPECT_TRUE(strict->ExcludeReplication());
-    const QString insert =
-        QStringLiteral("INSERT INTO %1 (Id, Label, Kind) VALUES (%2, 'z', 5)").arg(Quoted("dbo", "Shelf"));
+    const QString insert = QStringLiteral("INSERT INTO %1 (Id, Label, Kind) VALUES (%2, 'z', 5)")
+                               .arg(Quoted("dbo", "Shelf"));
     EXPECT_THROW(Sqlite().exec(insert.arg(10)), Exception);
 
     strict->SetChecked(false);
@@ -396,11 +413,11 @@ TEST_F(SandboxTablesTest, ChecksValidateExistingRowsAndAreEnforcedWhileChecked) 
     EXPECT_EQ(ErrorNumber([&] { table->Checks().Add(strict); }), 2714);
     table->Checks().Item(1)->Remove();
     Sqlite().exec(insert.arg(13));
-    EXPECT_EQ(ErrorNumber([&] {
-                  m_sandbox->drop(ObjectKind::Check, {Bookshop(), {}, "CK_Shelf_Kind", "dbo",
-                                                      "Shelf"});
-              }),
-              3728);
+    EXPECT_EQ(
+        ErrorNumber([&] {
+            m_sandbox->drop(ObjectKind::Check, {Bookshop(), {}, "CK_Shelf_Kind", "dbo", "Shelf"});
+        }),
+        3728);
 }
 
 TEST_F(SandboxTablesTest, TriggersAreCreatedFromTheirTextAndSwitchedOnAndOff) {
@@ -421,9 +438,9 @@ TEST_F(SandboxTablesTest, TriggersAreCreatedFromTheirTextAndSwitchedOnAndOff) {
         const char* text;
         int number;
     };
-    for (const Case& c : {Case{"CREATE TRIGGER [trShelf Audit] ON x AFTER UPDATE AS", 2714},
-                          Case{"CREATE TRIGGER trNoEvent ON x AS PRINT 1", 102},
-                          Case{"DROP TABLE x", 102}})
+    for (const Case& c :
+         {Case{"CREATE TRIGGER [trShelf Audit] ON x AFTER UPDATE AS", 2714},
+          Case{"CREATE TRIGGER trNoEvent ON x AS PRINT 1", 102}, Case{"DROP TABLE x", 102}})
         EXPECT_EQ(ErrorNumber([&] {
                       auto bad = std::make_shared<Trigger>();
                       bad->SetText(QString::fromLatin1(c.text));
@@ -453,17 +470,20 @@ TEST_F(SandboxTablesTest, DroppingATableTakesItsDataAndChildrenAlong) {
     table->Remove();
     m_db->Tables().Refresh();
     EXPECT_EQ(m_db->Tables().Find(QStringLiteral("Shelf")), nullptr);
-    EXPECT_TRUE(Sqlite().scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE tbl_name = "
-                                               "'dbo.Shelf'"))
+    EXPECT_TRUE(Sqlite()
+                    .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE tbl_name = "
+                                           "'dbo.Shelf'"))
                     .isNull());
-    EXPECT_EQ(Sqlite().scalar(QStringLiteral("SELECT count(*) FROM sb_objects WHERE parent_id = ?"),
-                              {id})
-                  .toInt(),
-              0);
-    EXPECT_EQ(Sqlite().scalar(QStringLiteral("SELECT count(*) FROM sb_columns WHERE object_id = ?"),
-                              {id})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        Sqlite()
+            .scalar(QStringLiteral("SELECT count(*) FROM sb_objects WHERE parent_id = ?"), {id})
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        Sqlite()
+            .scalar(QStringLiteral("SELECT count(*) FROM sb_columns WHERE object_id = ?"), {id})
+            .toInt(),
+        0);
     EXPECT_EQ(ErrorNumber([&] { table->Remove(); }), 3701);
     // The name is free again.
     SmallTable();
@@ -479,12 +499,15 @@ TEST_F(SandboxTablesTest, MaintenanceReportsAndRebuilds) {
                              "contact your system administrator."));
     const auto books = m_db->Tables().Item(QStringLiteral("Books"));
     EXPECT_TRUE(books->CheckTable().contains(QStringLiteral("There are 600 rows in ")));
-    EXPECT_TRUE(books->Indexes().Item(QStringLiteral("IX_Books_Title"))->CheckIndex().startsWith(
-        QStringLiteral("DBCC results for 'Books'.")));
+    EXPECT_TRUE(books->Indexes()
+                    .Item(QStringLiteral("IX_Books_Title"))
+                    ->CheckIndex()
+                    .startsWith(QStringLiteral("DBCC results for 'Books'.")));
     EXPECT_EQ(table->RecompileReferences(),
               QStringLiteral("Object 'Shelf' was successfully marked for recompilation."));
 
-    m_sandbox->createIndex(table->Ref(), IndexDef{"IX_Shelf_Label", 0, {"Label"}, {}, {}, 0, false});
+    m_sandbox->createIndex(table->Ref(),
+                           IndexDef{"IX_Shelf_Label", 0, {"Label"}, {}, {}, 0, false});
     table->RebuildIndexes(0, 70);
     table->Indexes().Refresh();
     for (const auto& index : table->Indexes())
@@ -497,7 +520,8 @@ TEST_F(SandboxTablesTest, MaintenanceReportsAndRebuilds) {
 
     table->Indexes().Item(QStringLiteral("IX_Shelf_Label"))->Rebuild();
     table->Indexes().Item(QStringLiteral("IX_Shelf_Label"))->UpdateStatistics();
-    EXPECT_FALSE(Sqlite().rows(QStringLiteral("SELECT * FROM sqlite_stat1 WHERE tbl = 'dbo.Shelf'"))
+    EXPECT_FALSE(Sqlite()
+                     .rows(QStringLiteral("SELECT * FROM sqlite_stat1 WHERE tbl = 'dbo.Shelf'"))
                      .isEmpty());
 
     table->TruncateData();
@@ -524,7 +548,8 @@ TEST_F(SandboxTablesTest, TablesAndTheirChildrenSurviveReopening) {
     const auto index = again->Indexes().Item(QStringLiteral("IX_Shelf_Kind"));
     EXPECT_EQ(index->FillFactor(), 60);
     EXPECT_TRUE(index->IndexedColumnDESC(QStringLiteral("Kind")));
-    EXPECT_EQ(again->Checks().Item(QStringLiteral("CK_Shelf_Id"))->Text(), QStringLiteral("([Id] > 0)"));
+    EXPECT_EQ(again->Checks().Item(QStringLiteral("CK_Shelf_Id"))->Text(),
+              QStringLiteral("([Id] > 0)"));
     EXPECT_FALSE(again->Triggers().Item(QStringLiteral("trShelf"))->Enabled());
     EXPECT_EQ(RowCount("dbo", "Shelf"), 3);
     // The check still holds on the reopened data.

@@ -63,10 +63,10 @@ public:
             quoted.append(SqliteDb::quoteIdentifier(column));
             marks.append(QStringLiteral("?"));
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(SqliteDb::quoteIdentifier(DataTableName(owner, table)),
-                                     quoted.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(SqliteDb::quoteIdentifier(DataTableName(owner, table)),
+                     quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (sqlite3_prepare16_v2(db.handle(), sql.utf16(), static_cast<int>(sql.size() * 2),
                                  &m_statement, nullptr) != SQLITE_OK)
             fail();
@@ -97,9 +97,9 @@ public:
 
 private:
     [[noreturn]] void fail() {
-        throw EOleException(QStringLiteral("Sample data: %1")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db.handle()))),
-                            OleCode::Generic);
+        throw EOleException(
+            QStringLiteral("Sample data: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db.handle()))),
+            OleCode::Generic);
     }
 
     SqliteDb& m_db;
@@ -115,28 +115,28 @@ QString DateText(int dayOffset, int minutes = 0) {
 }
 
 const QList<QString> FirstNames = {
-    "Anna",  "Ben",    "Clara", "David",  "Emma",  "Felix", "Grace", "Henry", "Ida",  "Jonas",
-    "Karen", "Leo",    "Maria", "Noah",   "Olivia", "Paul", "Quinn", "Rosa",  "Sam",  "Tina",
-    "Uma",   "Victor", "Wendy", "Xavier", "Yara",  "Zoe",   "Hugo",  "Lena",  "Marco", "Nina"};
-const QList<QString> LastNames = {
-    "Adams",  "Baker",  "Carter", "Dubois", "Evans",  "Fischer", "Garcia", "Hughes",
-    "Ito",    "Jensen", "Keller", "Lopez",  "Martin", "Nowak",   "Olsen",  "Perez",
-    "Quinn",  "Rossi",  "Schmidt", "Turner", "Ueda",  "Vargas",  "Weber",  "Young",
-    "Zimmer", "Brown",  "Moreau", "Silva",  "Novak",  "Larsen"};
+    "Anna",  "Ben",    "Clara", "David",  "Emma",   "Felix", "Grace", "Henry", "Ida",   "Jonas",
+    "Karen", "Leo",    "Maria", "Noah",   "Olivia", "Paul",  "Quinn", "Rosa",  "Sam",   "Tina",
+    "Uma",   "Victor", "Wendy", "Xavier", "Yara",   "Zoe",   "Hugo",  "Lena",  "Marco", "Nina"};
+const QList<QString> LastNames = {"Adams",   "Baker",  "Carter", "Dubois", "Evans",  "Fischer",
+                                  "Garcia",  "Hughes", "Ito",    "Jensen", "Keller", "Lopez",
+                                  "Martin",  "Nowak",  "Olsen",  "Perez",  "Quinn",  "Rossi",
+                                  "Schmidt", "Turner", "Ueda",   "Vargas", "Weber",  "Young",
+                                  "Zimmer",  "Brown",  "Moreau", "Silva",  "Novak",  "Larsen"};
 const QList<QString> Cities = {"Boston",  "Chicago", "Denver", "Seattle", "Austin",
                                "London",  "Paris",   "Berlin", "Madrid",  "Rome",
                                "Toronto", "Sydney",  "Dublin", "Vienna",  "Oslo"};
-const QList<QString> Countries = {"USA",    "USA",   "USA",     "USA", "USA",
-                                  "UK",     "France", "Germany", "Spain", "Italy",
+const QList<QString> Countries = {"USA",    "USA",       "USA",     "USA",     "USA",
+                                  "UK",     "France",    "Germany", "Spain",   "Italy",
                                   "Canada", "Australia", "Ireland", "Austria", "Norway"};
-const QList<QString> TitleWords = {
-    "Silent", "River",  "Garden", "Night",   "Winter", "Journey", "Secret", "House",
-    "Light",  "Shadow", "Stone",  "Letters", "Summer", "Island",  "Clock",  "Mountain",
-    "Glass",  "Harbor", "Forest", "Kingdom", "Road",   "Memory",  "Storm",  "Bridge"};
-const QList<QString> CategoryNames = {"Fiction",  "Mystery",  "Science Fiction", "Fantasy",
-                                      "History",  "Biography", "Science", "Travel",
-                                      "Cooking",  "Children", "Poetry",  "Business",
-                                      "Computing", "Art",     "Philosophy"};
+const QList<QString> TitleWords = {"Silent", "River",   "Garden", "Night",    "Winter", "Journey",
+                                   "Secret", "House",   "Light",  "Shadow",   "Stone",  "Letters",
+                                   "Summer", "Island",  "Clock",  "Mountain", "Glass",  "Harbor",
+                                   "Forest", "Kingdom", "Road",   "Memory",   "Storm",  "Bridge"};
+const QList<QString> CategoryNames = {"Fiction",   "Mystery",   "Science Fiction", "Fantasy",
+                                      "History",   "Biography", "Science",         "Travel",
+                                      "Cooking",   "Children",  "Poetry",          "Business",
+                                      "Computing", "Art",       "Philosophy"};
 
 QString PhoneOf(int n) {
     return QStringLiteral("+1 555 %1 %2")
@@ -146,8 +146,8 @@ QString PhoneOf(int n) {
 
 // A check digit that makes the ISBN-13 valid.
 QString IsbnOf(int n) {
-    QString digits = QStringLiteral("978%1").arg(100000000 + n * 7919 % 899999999, 9, 10,
-                                                 QLatin1Char('0'));
+    QString digits =
+        QStringLiteral("978%1").arg(100000000 + n * 7919 % 899999999, 9, 10, QLatin1Char('0'));
     int sum = 0;
     for (int i = 0; i < 12; ++i)
         sum += digits.at(i).digitValue() * (i % 2 ? 3 : 1);
@@ -211,7 +211,8 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
             WithDefault(Col("AuthorOrder", "tinyint"), "DF_BookAuthors_AuthorOrder", "((1))")});
     create(dbo, "Stores",
            {Key("StoreId", true), Col("Name", text, 60), Col("Address", text, 80, true),
-            Col("City", text, 40), WithDefault(Col("Country", text, 30), "DF_Stores_Country", country),
+            Col("City", text, 40),
+            WithDefault(Col("Country", text, 30), "DF_Stores_Country", country),
             typed(phone, "Phone", true)});
     create(dbo, "Stock",
            {Key("StoreId"), Key("BookId"),
@@ -234,7 +235,8 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
             WithDefault(Col("Status", "char", 1), "DF_Orders_Status", "('N')"),
             WithDefault(typed(money, "Total"), "DF_Orders_Total", "((0))")});
     create(dbo, "OrderItems",
-           {Key("OrderId"), [] {
+           {Key("OrderId"),
+            [] {
                 ColumnDef line = Col("LineNo", "smallint");
                 line.inPrimaryKey = true;
                 return line;
@@ -297,15 +299,17 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
     const auto trigger = [&](const QString& table, const QString& body) {
         sandbox.createTrigger(ObjectRef{database, {}, {}, dbo, table}, body);
     };
-    trigger("Stock", "CREATE TRIGGER [dbo].[trStock_Update] ON [dbo].[Stock]\r\nFOR UPDATE\r\nAS\r\n"
-                     "UPDATE s SET LastUpdated = getdate()\r\nFROM dbo.Stock s\r\n"
-                     "JOIN inserted i ON i.StoreId = s.StoreId AND i.BookId = s.BookId");
+    trigger("Stock",
+            "CREATE TRIGGER [dbo].[trStock_Update] ON [dbo].[Stock]\r\nFOR UPDATE\r\nAS\r\n"
+            "UPDATE s SET LastUpdated = getdate()\r\nFROM dbo.Stock s\r\n"
+            "JOIN inserted i ON i.StoreId = s.StoreId AND i.BookId = s.BookId");
     trigger("Orders", "CREATE TRIGGER [dbo].[trOrders_Delete] ON [dbo].[Orders]\r\nFOR DELETE\r\n"
                       "AS\r\nDELETE oi FROM dbo.OrderItems oi\r\n"
                       "JOIN deleted d ON d.OrderId = oi.OrderId");
-    trigger("Reviews", "CREATE TRIGGER [dbo].[trReviews_Insert] ON [dbo].[Reviews]\r\nFOR INSERT\r\n"
-                       "AS\r\nIF EXISTS (SELECT * FROM inserted WHERE Rating NOT BETWEEN 1 AND 5)\r\n"
-                       "    RAISERROR ('Ratings run from 1 to 5.', 16, 1)");
+    trigger("Reviews",
+            "CREATE TRIGGER [dbo].[trReviews_Insert] ON [dbo].[Reviews]\r\nFOR INSERT\r\n"
+            "AS\r\nIF EXISTS (SELECT * FROM inserted WHERE Rating NOT BETWEEN 1 AND 5)\r\n"
+            "    RAISERROR ('Ratings run from 1 to 5.', 16, 1)");
 
     // The rows, in one transaction.
     Numbers random;
@@ -314,14 +318,17 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
         Inserter rows(db, dbo, "Publishers", {"PublisherId", "Name", "City", "Country", "Phone"});
         for (int i = 1; i <= 20; ++i) {
             const int city = random.next(Cities.size());
-            rows.add({i, QStringLiteral("%1 %2 Press").arg(random.pick(TitleWords), LastNames.at(i % LastNames.size())),
+            rows.add({i,
+                      QStringLiteral("%1 %2 Press")
+                          .arg(random.pick(TitleWords), LastNames.at(i % LastNames.size())),
                       Cities.at(city), Countries.at(city), PhoneOf(i)});
         }
     }
     {
         Inserter rows(db, dbo, "Categories", {"CategoryId", "Name", "ParentId"});
         for (int i = 1; i <= CategoryNames.size(); ++i)
-            rows.add({i, CategoryNames.at(i - 1), i == 2 || i == 3 || i == 4 ? QVariant(1) : QVariant()});
+            rows.add({i, CategoryNames.at(i - 1),
+                      i == 2 || i == 3 || i == 4 ? QVariant(1) : QVariant()});
     }
     {
         Inserter rows(db, dbo, "Authors",
@@ -334,11 +341,11 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
     }
     {
         Inserter rows(db, dbo, "Books",
-                      {"BookId", "ISBN", "Title", "PublisherId", "CategoryId", "Price",
-                       "Published", "Pages", "Notes"});
+                      {"BookId", "ISBN", "Title", "PublisherId", "CategoryId", "Price", "Published",
+                       "Pages", "Notes"});
         for (int i = 1; i <= 600; ++i) {
-            const QString title = QStringLiteral("The %1 %2").arg(random.pick(TitleWords),
-                                                                  random.pick(TitleWords));
+            const QString title =
+                QStringLiteral("The %1 %2").arg(random.pick(TitleWords), random.pick(TitleWords));
             rows.add({i, IsbnOf(i), i % 50 == 0 ? title + QStringLiteral(", Volume 2") : title,
                       1 + random.next(20),
                       i % 13 == 0 ? QVariant() : QVariant(1 + random.next(CategoryNames.size())),
@@ -358,7 +365,8 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
         }
     }
     {
-        Inserter rows(db, dbo, "Stores", {"StoreId", "Name", "Address", "City", "Country", "Phone"});
+        Inserter rows(db, dbo, "Stores",
+                      {"StoreId", "Name", "Address", "City", "Country", "Phone"});
         for (int i = 1; i <= 8; ++i)
             rows.add({i, QStringLiteral("Bookshop %1").arg(Cities.at(i - 1)),
                       QStringLiteral("%1 Main Street, Suite %2").arg(10 + i * 7).arg(i),
@@ -371,9 +379,9 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
                 rows.add({store, book, random.next(40), DateText(1800 + random.next(200))});
     }
     {
-        Inserter rows(db, dbo, "Customers",
-                      {"CustomerId", "FirstName", "LastName", "Email", "City", "Country", "Phone",
-                       "Joined"});
+        Inserter rows(
+            db, dbo, "Customers",
+            {"CustomerId", "FirstName", "LastName", "Email", "City", "Country", "Phone", "Joined"});
         for (int i = 1; i <= 400; ++i) {
             const QString first = random.pick(FirstNames);
             const QString last = random.pick(LastNames);
@@ -400,9 +408,9 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
                       i <= 8 ? QVariant() : QVariant(1 + (i - 1) % 8)});
     }
     {
-        Inserter orders(db, dbo, "Orders",
-                        {"OrderId", "CustomerId", "StoreId", "EmployeeId", "OrderDate", "Status",
-                         "Total"});
+        Inserter orders(
+            db, dbo, "Orders",
+            {"OrderId", "CustomerId", "StoreId", "EmployeeId", "OrderDate", "Status", "Total"});
         Inserter items(db, dbo, "OrderItems",
                        {"OrderId", "LineNo", "BookId", "Quantity", "UnitPrice", "Discount"});
         static const QList<QString> statuses = {"N", "P", "S", "S", "S", "C"};
@@ -429,14 +437,15 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
     {
         Inserter rows(db, dbo, "Reviews",
                       {"ReviewId", "BookId", "CustomerId", "Rating", "Comment", "Reviewed"});
-        static const QList<QString> comments = {
-            "A delight from the first page.", "Slow start, strong ending.",
-            "Not for me, I'm afraid.", "Read it twice, will read it again!",
-            "Good, but too long", "Our book club loved it, every one of us."};
+        static const QList<QString> comments = {"A delight from the first page.",
+                                                "Slow start, strong ending.",
+                                                "Not for me, I'm afraid.",
+                                                "Read it twice, will read it again!",
+                                                "Good, but too long",
+                                                "Our book club loved it, every one of us."};
         for (int i = 1; i <= 500; ++i)
             rows.add({i, 1 + random.next(600),
-                      i % 10 == 0 ? QVariant() : QVariant(1 + random.next(400)),
-                      1 + random.next(5),
+                      i % 10 == 0 ? QVariant() : QVariant(1 + random.next(400)), 1 + random.next(5),
                       i % 4 == 0 ? QVariant() : QVariant(random.pick(comments)),
                       DateText(1200 + random.next(700))});
     }

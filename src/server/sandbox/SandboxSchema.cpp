@@ -62,6 +62,9 @@ CREATE TABLE IF NOT EXISTS sb_objects (
     flags INTEGER NOT NULL DEFAULT 0,   -- trigger type bits; 1 = check excludes replication
     column_name TEXT COLLATE NOCASE, -- declared defaults: the column they belong to
     UNIQUE (owner, name));
+-- A table's children are found by their parent, objects by name whatever their owner.
+CREATE INDEX IF NOT EXISTS sb_objects_parent ON sb_objects (parent_id);
+CREATE INDEX IF NOT EXISTS sb_objects_name ON sb_objects (name);
 CREATE TABLE IF NOT EXISTS sb_columns (
     object_id INTEGER NOT NULL REFERENCES sb_objects(id) ON DELETE CASCADE,
     name TEXT NOT NULL COLLATE NOCASE,

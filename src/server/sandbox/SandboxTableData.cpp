@@ -5,8 +5,8 @@
 #include "server/sandbox/SandboxSchema.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QSaveFile>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace vorn::sandbox {
@@ -123,11 +123,16 @@ QString StoredExpression(const QString& text) {
 
 std::optional<CatalogTable> FindCatalogTable(SqliteDb& db, const QString& owner,
                                              const QString& name) {
-    const auto rows = db.rows(
-        QStringLiteral("SELECT id, owner, name, coalesce(filegroup, '') FROM sb_objects WHERE "
-                       "type IN ('U', 'S') AND name = ? AND (? = '' OR owner = ?) "
-                       "ORDER BY owner <> 'dbo' LIMIT 1"),
-        {name, owner, owner});
+    const auto rows =
+        owner.isEmpty()
+            ? db.rows(QStringLiteral("SELECT id, owner, name, coalesce(filegroup, '') FROM "
+                                     "sb_objects WHERE name = ? AND type IN ('U', 'S') "
+                                     "ORDER BY owner <> 'dbo' LIMIT 1"),
+                      {name})
+            : db.rows(QStringLiteral("SELECT id, owner, name, coalesce(filegroup, '') FROM "
+                                     "sb_objects WHERE owner = ? AND name = ? AND type IN "
+                                     "('U', 'S')"),
+                      {owner, name});
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantList& row = rows.first();
@@ -144,11 +149,11 @@ CatalogTable RequireCatalogTable(SqliteDb& db, const QString& owner, const QStri
 
 QString BaseTypeOf(SqliteDb& db, const QString& datatype) {
     static const QStringList baseTypes = {
-        "bigint", "binary",   "bit",      "char",          "datetime", "decimal",    "float",
-        "image",  "int",      "money",    "nchar",         "ntext",    "numeric",    "nvarchar",
-        "real",   "smalldatetime",        "smallint",      "smallmoney",             "sql_variant",
-        "sysname",                        "text",          "timestamp",              "tinyint",
-        "uniqueidentifier",               "varbinary",     "varchar"};
+        "bigint",      "binary",   "bit",  "char",          "datetime", "decimal",
+        "float",       "image",    "int",  "money",         "nchar",    "ntext",
+        "numeric",     "nvarchar", "real", "smalldatetime", "smallint", "smallmoney",
+        "sql_variant", "sysname",  "text", "timestamp",     "tinyint",  "uniqueidentifier",
+        "varbinary",   "varchar"};
     const QString lower = datatype.trimmed().toLower();
     if (baseTypes.contains(lower))
         return lower;
@@ -207,7 +212,8 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
 
     QStringList definitions;
     for (const DataColumn& column : columns) {
-        QString definition = Quote(column.name) + QLatin1Char(' ') + SqliteColumnType(column.baseType);
+        QString definition =
+            Quote(column.name) + QLatin1Char(' ') + SqliteColumnType(column.baseType);
         if (!column.nullable && !column.identity)
             definition += QStringLiteral(" NOT NULL");
         if (const QString value = SqliteDefaultExpression(column.defaultText); !value.isEmpty())
@@ -219,17 +225,17 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
                                 {table.id});
     for (const QVariantList& check : checks) {
         if (SqliteCanEvaluate(db, table, check.at(1).toString()))
-            definitions.append(QStringLiteral("CONSTRAINT %1 CHECK (%2)")
-                                   .arg(Quote(check.at(0).toString()),
-                                        StripParentheses(check.at(1).toString())));
+            definitions.append(
+                QStringLiteral("CONSTRAINT %1 CHECK (%2)")
+                    .arg(Quote(check.at(0).toString()), StripParentheses(check.at(1).toString())));
     }
-    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(fresh, definitions.join(QStringLiteral(", "))));
+    db.exec(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(fresh, definitions.join(QStringLiteral(", "))));
 
     // Copy the rows: columns that were there before keep their values.
     QSet<QString> oldNames;
-    for (const QVariantList& row :
-         db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
-                 {DataTableName(table.owner, table.name)}))
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
+                                           {DataTableName(table.owner, table.name)}))
         oldNames.insert(row.at(0).toString().toLower());
     const bool exists = !oldNames.isEmpty();
     QStringList targets{QStringLiteral("rowid")}, sources{QStringLiteral("rowid")};
@@ -276,8 +282,8 @@ void CreateDataIndex(SqliteDb& db, const CatalogTable& table, const IndexDef& in
     for (int i = 0; i < index.columns.size(); ++i)
         parts.append(Quote(index.columns.at(i)) +
                      (index.descending.value(i) ? QStringLiteral(" DESC") : QString()));
-    const bool unique = index.type & (IndexType::Unique | IndexType::PrimaryKey |
-                                      IndexType::UniqueKey);
+    const bool unique =
+        index.type & (IndexType::Unique | IndexType::PrimaryKey | IndexType::UniqueKey);
     db.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
                      Quote(IndexObjectName(table, index.name)), DataTable(table),
@@ -285,26 +291,35 @@ void CreateDataIndex(SqliteDb& db, const CatalogTable& table, const IndexDef& in
 }
 
 void DropDataIndex(SqliteDb& db, const CatalogTable& table, const QString& indexName) {
-    db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(Quote(IndexObjectName(table, indexName))));
+    db.exec(
+        QStringLiteral("DROP INDEX IF EXISTS %1").arg(Quote(IndexObjectName(table, indexName))));
+}
+
+bool HasDataTable(SqliteDb& db, const CatalogTable& table) {
+    return !db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name "
+                                     "= ?"),
+                      {DataTableName(table.owner, table.name)})
+                .isNull();
 }
 
 qint64 DataRowCount(SqliteDb& db, const CatalogTable& table) {
+    // System tables are catalog only: they hold no rows of their own.
+    if (!HasDataTable(db, table))
+        return 0;
     return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(DataTable(table))).toLongLong();
 }
 
 qint64 DataPageCount(SqliteDb& db, const CatalogTable& table) {
     // A server page holds 8060 bytes of row data; each row also costs its header and slot.
     QStringList lengths;
-    for (const QVariantList& row :
-         db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
-                 {DataTableName(table.owner, table.name)}))
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
+                                           {DataTableName(table.owner, table.name)}))
         lengths.append(QStringLiteral("coalesce(length(%1), 0)").arg(Quote(row.at(0).toString())));
     if (lengths.isEmpty())
         return 0;
-    const qint64 bytes =
-        db.scalar(QStringLiteral("SELECT coalesce(sum(%1 + 11), 0) FROM %2")
-                      .arg(lengths.join(QStringLiteral(" + ")), DataTable(table)))
-            .toLongLong();
+    const qint64 bytes = db.scalar(QStringLiteral("SELECT coalesce(sum(%1 + 11), 0) FROM %2")
+                                       .arg(lengths.join(QStringLiteral(" + ")), DataTable(table)))
+                             .toLongLong();
     return bytes == 0 ? 0 : (bytes + 8059) / 8060;
 }
 
@@ -345,8 +360,8 @@ qint64 WriteDelimitedFile(SqliteDb& db, const QString& select, const BulkCopyDef
     if (copy.dataFileType == DataFileType::TabDelimited)
         columnDelimiter = "\t";
     else if (copy.dataFileType == DataFileType::SpecialDelimited) {
-        columnDelimiter = copy.columnDelimiter.isEmpty() ? QByteArray("\t")
-                                                         : copy.columnDelimiter.toUtf8();
+        columnDelimiter =
+            copy.columnDelimiter.isEmpty() ? QByteArray("\t") : copy.columnDelimiter.toUtf8();
         if (!copy.rowDelimiter.isEmpty())
             rowDelimiter = copy.rowDelimiter.toUtf8();
     } else if (!csv)

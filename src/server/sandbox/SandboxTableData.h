@@ -52,6 +52,8 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
 void CreateDataIndex(SqliteDb& db, const CatalogTable& table, const IndexDef& index);
 void DropDataIndex(SqliteDb& db, const CatalogTable& table, const QString& indexName);
 
+// Whether the table has rows of its own in SQLite (system tables are catalog only).
+bool HasDataTable(SqliteDb& db, const CatalogTable& table);
 // The rows of the data table and an estimate of the 8 KB pages they fill, for the DBCC-style
 // reports.
 qint64 DataRowCount(SqliteDb& db, const CatalogTable& table);

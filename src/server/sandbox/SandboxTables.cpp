@@ -47,15 +47,16 @@ qint64 InsertObject(SqliteDb& db, const QString& name, const QString& owner, con
 QString ResolveFileGroup(SqliteDb& db, const QString& requested) {
     const QString name = requested.trimmed();
     if (name.isEmpty()) {
-        const QVariant fallback = db.scalar(
-            QStringLiteral("SELECT name FROM sb_filegroups ORDER BY is_default DESC, "
-                           "name <> 'PRIMARY' LIMIT 1"));
+        const QVariant fallback =
+            db.scalar(QStringLiteral("SELECT name FROM sb_filegroups ORDER BY is_default DESC, "
+                                     "name <> 'PRIMARY' LIMIT 1"));
         return fallback.isNull() ? QStringLiteral("PRIMARY") : fallback.toString();
     }
     const auto rows =
         db.rows(QStringLiteral("SELECT name, read_only FROM sb_filegroups WHERE name = ?"), {name});
     if (rows.isEmpty()) {
-        const bool none = db.scalar(QStringLiteral("SELECT count(*) FROM sb_filegroups")).toInt() == 0;
+        const bool none =
+            db.scalar(QStringLiteral("SELECT count(*) FROM sb_filegroups")).toInt() == 0;
         if (none && name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("PRIMARY");
         RaiseServerError(1921, QStringLiteral("Invalid filegroup '%1' specified.").arg(name));
@@ -67,12 +68,24 @@ QString ResolveFileGroup(SqliteDb& db, const QString& requested) {
 
 // Storage sizes of the fixed-length base types, as the server reports a column's length.
 int FixedLength(const QString& baseType, int precision) {
-    static const QHash<QString, int> sizes = {
-        {"bigint", 8},  {"int", 4},      {"smallint", 2},      {"tinyint", 1},
-        {"bit", 1},     {"datetime", 8}, {"smalldatetime", 4}, {"money", 8},
-        {"smallmoney", 4}, {"real", 4},  {"float", 8},         {"uniqueidentifier", 16},
-        {"text", 16},   {"ntext", 16},   {"image", 16},        {"timestamp", 8},
-        {"sql_variant", 8016}, {"sysname", 256}};
+    static const QHash<QString, int> sizes = {{"bigint", 8},
+                                              {"int", 4},
+                                              {"smallint", 2},
+                                              {"tinyint", 1},
+                                              {"bit", 1},
+                                              {"datetime", 8},
+                                              {"smalldatetime", 4},
+                                              {"money", 8},
+                                              {"smallmoney", 4},
+                                              {"real", 4},
+                                              {"float", 8},
+                                              {"uniqueidentifier", 16},
+                                              {"text", 16},
+                                              {"ntext", 16},
+                                              {"image", 16},
+                                              {"timestamp", 8},
+                                              {"sql_variant", 8016},
+                                              {"sysname", 256}};
     if (baseType == QLatin1String("decimal") || baseType == QLatin1String("numeric"))
         return precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17;
     return sizes.value(baseType, 0);
@@ -116,7 +129,7 @@ ColumnDef NormalizeColumn(SqliteDb& db, ColumnDef column, const QString& tableNa
     else if (column.length <= 0)
         column.length = 1;
     if (column.identity) {
-        static const QStringList identityTypes = {"bigint", "int",     "smallint",
+        static const QStringList identityTypes = {"bigint",  "int",     "smallint",
                                                   "tinyint", "decimal", "numeric"};
         if (!identityTypes.contains(base) || column.scale != 0)
             RaiseServerError(2749, QStringLiteral("Identity column '%1' must be of data type int, "
@@ -231,10 +244,9 @@ QHash<QString, std::pair<QString, bool>> TableColumns(SqliteDb& db, qint64 table
 }
 
 bool MentionsColumn(const QString& text, const QString& column) {
-    const QRegularExpression word(
-        QStringLiteral("(\\[%1\\]|(?<![\\w@#$])%1(?![\\w@#$]))")
-            .arg(QRegularExpression::escape(column)),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression word(QStringLiteral("(\\[%1\\]|(?<![\\w@#$])%1(?![\\w@#$]))")
+                                      .arg(QRegularExpression::escape(column)),
+                                  QRegularExpression::CaseInsensitiveOption);
     return word.match(text).hasMatch();
 }
 
@@ -254,12 +266,14 @@ QString Unbracket(const QString& part) {
 }
 
 ParsedTrigger ParseTrigger(const QString& text) {
-    static const QString part = QStringLiteral(R"((\[(?:[^\]]|\]\])*\]|"(?:[^"]|"")*"|[^\s.\["]+))");
+    static const QString part =
+        QStringLiteral(R"((\[(?:[^\]]|\]\])*\]|"(?:[^"]|"")*"|[^\s.\["]+))");
     static const QRegularExpression head(
         QStringLiteral(R"(^\s*CREATE\s+TRIGGER\s+%1(?:\s*\.\s*%1)?)").arg(part),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression events(
-        QStringLiteral(R"(\b(?:FOR|AFTER|INSTEAD\s+OF)\s+((?:INSERT|UPDATE|DELETE)(?:\s*,\s*(?:INSERT|UPDATE|DELETE))*))"),
+        QStringLiteral(
+            R"(\b(?:FOR|AFTER|INSTEAD\s+OF)\s+((?:INSERT|UPDATE|DELETE)(?:\s*,\s*(?:INSERT|UPDATE|DELETE))*))"),
         QRegularExpression::CaseInsensitiveOption);
     ParsedTrigger trigger;
     const auto match = head.match(text);
@@ -412,7 +426,8 @@ void SandboxProvider::createTable(const QString& database, const TableDef& def,
     requireConnected();
     SqliteDb& db = databaseDb(database);
     const QString name = def.name.trimmed();
-    const QString owner = def.owner.trimmed().isEmpty() ? QStringLiteral("dbo") : def.owner.trimmed();
+    const QString owner =
+        def.owner.trimmed().isEmpty() ? QStringLiteral("dbo") : def.owner.trimmed();
     if (name.isEmpty())
         RaiseMissingName();
     requirePermission(database, QStringLiteral("CREATE TABLE"));
@@ -549,8 +564,8 @@ void SandboxProvider::createIndex(const ObjectRef& ref, const IndexDef& def) {
         RaiseMissingName();
     if (index.columns.isEmpty())
         RaiseServerError(102, QStringLiteral("Incorrect syntax near ')'."));
-    index.fileGroup = ResolveFileGroup(
-        db, index.fileGroup.trimmed().isEmpty() ? table.fileGroup : index.fileGroup);
+    index.fileGroup = ResolveFileGroup(db, index.fileGroup.trimmed().isEmpty() ? table.fileGroup
+                                                                               : index.fileGroup);
     if (index.fillFactor < 0 || index.fillFactor > 100)
         RaiseServerError(1007, QStringLiteral("The FILLFACTOR value %1 is out of range; it must "
                                               "be between 0 and 100.")
@@ -715,8 +730,9 @@ void SandboxProvider::dropTableObject(ObjectKind kind, const ObjectRef& ref) {
                                                   "must have at least one data column.")
                                        .arg(column, table->name));
         const auto dependent = [&](const QString& object) {
-            RaiseServerError(5074, QStringLiteral("The object '%1' is dependent on column '%2'.")
-                                       .arg(object, column));
+            RaiseServerError(
+                5074,
+                QStringLiteral("The object '%1' is dependent on column '%2'.").arg(object, column));
         };
         for (const IndexDef& index : ReadIndexes(db, table->id))
             for (const QString& indexed : index.columns)
@@ -820,8 +836,9 @@ void SandboxProvider::setTableProperty(ObjectKind kind, const ObjectRef& ref, Pr
                                            {table->id, it->first});
         if (text.trimmed().isEmpty()) {
             if (current.isNull())
-                RaiseServerError(3728, QStringLiteral("'DF_%1_%2' is not a constraint.")
-                                           .arg(table->name, it->first));
+                RaiseServerError(
+                    3728,
+                    QStringLiteral("'DF_%1_%2' is not a constraint.").arg(table->name, it->first));
             db.run(QStringLiteral("DELETE FROM sb_objects WHERE parent_id = ? AND type = 'DF' AND "
                                   "column_name = ?"),
                    {table->id, it->first});
@@ -886,15 +903,17 @@ QString SandboxProvider::maintainTable(ObjectKind kind, const ObjectRef& ref, Ma
         return {};
     }
     case Maintenance::UpdateStatistics:
-        db.exec(QStringLiteral("ANALYZE %1").arg(data));
+        if (HasDataTable(db, table))
+            db.exec(QStringLiteral("ANALYZE %1").arg(data));
         return {};
     case Maintenance::CheckTable:
     case Maintenance::CheckIndex: {
         QStringList problems;
-        for (const QVariantList& row :
-             db.rows(QStringLiteral("PRAGMA quick_check(%1)").arg(data)))
-            if (row.value(0).toString() != QLatin1String("ok"))
-                problems.append(row.value(0).toString());
+        if (HasDataTable(db, table))
+            for (const QVariantList& row :
+                 db.rows(QStringLiteral("PRAGMA quick_check(%1)").arg(data)))
+                if (row.value(0).toString() != QLatin1String("ok"))
+                    problems.append(row.value(0).toString());
         QString report = DbccReport(table.name, DataRowCount(db, table), DataPageCount(db, table));
         if (!problems.isEmpty())
             report.insert(report.indexOf(QLatin1String("\nDBCC execution")),
@@ -905,6 +924,8 @@ QString SandboxProvider::maintainTable(ObjectKind kind, const ObjectRef& ref, Ma
         return QStringLiteral("Object '%1' was successfully marked for recompilation.")
             .arg(table.name);
     case Maintenance::Truncate: {
+        if (!HasDataTable(db, table))
+            RaiseServerError(4712, QStringLiteral("Cannot truncate table '%1'.").arg(table.name));
         Transaction transaction(db);
         db.run(QStringLiteral("DELETE FROM %1").arg(data));
         transaction.commit();
@@ -919,21 +940,44 @@ QString SandboxProvider::maintainTable(ObjectKind kind, const ObjectRef& ref, Ma
 qint64 SandboxProvider::exportData(ObjectKind kind, const ObjectRef& ref, const BulkCopyDef& copy) {
     requireConnected();
     SqliteDb& db = databaseDb(ref.database);
-    if (kind != ObjectKind::Table)
-        throw EOleException(QStringLiteral("The sandbox exports the data of tables only."),
+    if (kind != ObjectKind::Table && kind != ObjectKind::View)
+        throw EOleException(QStringLiteral("Only the data of tables and views can be exported."),
                             OleCode::Generic);
-    const CatalogTable table = RequireCatalogTable(db, ref.owner, ref.name);
-    requireObjectPermission(ref.database, table.owner, table.name, QStringLiteral("SELECT"));
+    // Views are read through the SQLite view the code area keeps beside each view it can run.
+    const QString type =
+        kind == ObjectKind::Table ? QStringLiteral("('U', 'S')") : QStringLiteral("('V')");
+    const auto found = db.rows(QStringLiteral("SELECT id, owner, name FROM sb_objects WHERE type "
+                                              "IN %1 AND name = ? AND (? = '' OR owner = ?) "
+                                              "ORDER BY owner <> 'dbo' LIMIT 1")
+                                   .arg(type),
+                               {ref.name, ref.owner, ref.owner});
+    if (found.isEmpty())
+        RaiseServerError(208,
+                         QStringLiteral("Invalid object name '%1'.")
+                             .arg(ref.owner.isEmpty() ? ref.name : TwoPart(ref.owner, ref.name)));
+    const qint64 id = found.first().at(0).toLongLong();
+    const QString owner = found.first().at(1).toString();
+    const QString name = found.first().at(2).toString();
+    requireObjectPermission(ref.database, owner, name, QStringLiteral("SELECT"));
+    const QString source = DataTableName(owner, name);
+    if (db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? AND type IN "
+                                 "('table', 'view')"),
+                  {source})
+            .isNull())
+        throw EOleException(
+            QStringLiteral("The sandbox cannot read the rows of '%1'.").arg(TwoPart(owner, name)),
+            OleCode::Generic);
     QStringList columns;
     for (const QVariantList& row :
          db.rows(QStringLiteral("SELECT name FROM sb_columns WHERE object_id = ? ORDER BY "
                                 "position"),
-                 {table.id}))
+                 {id}))
         columns.append(SqliteDb::quoteIdentifier(row.at(0).toString()));
     const QString select =
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-            .arg(columns.join(QStringLiteral(", ")),
-                 SqliteDb::quoteIdentifier(DataTableName(table.owner, table.name)));
+        QStringLiteral("SELECT %1 FROM %2%3")
+            .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
+                 SqliteDb::quoteIdentifier(source),
+                 kind == ObjectKind::Table ? QStringLiteral(" ORDER BY rowid") : QString());
     return WriteDelimitedFile(db, select, copy);
 }
 
