@@ -28,6 +28,8 @@ TEST_F(SandboxTablesTest, SampleHoldsTheBookshopTablesWithKeysChecksTriggersAndR
     EXPECT_TRUE(bookId->InPrimaryKey());
     EXPECT_FALSE(bookId->AllowNulls());
     EXPECT_EQ(bookId->Length(), 4);
+    EXPECT_EQ(books->Columns().Item(QStringLiteral("ISBN"))->Datatype(),
+              QStringLiteral("isbn_code"));
     const auto price = books->Columns().Item(QStringLiteral("Price"));
     EXPECT_EQ(price->DRIDefault().Name(), QStringLiteral("DF_Books_Price"));
     EXPECT_EQ(price->DRIDefault().Text(), QStringLiteral("((0))"));
@@ -243,6 +245,12 @@ TEST_F(SandboxTablesTest, AddedColumnsFillExistingRowsAsTheServerDoes) {
                   add(another);
               }),
               2744);
+
+    // Rebuilding a data table leaves the SQLite views over it working.
+    const auto books = m_db->Tables().Item(QStringLiteral("Books"));
+    books->Columns().Add(std::make_shared<Column>(Column_("Shelf", "varchar", 10, true)));
+    EXPECT_EQ(Sqlite().scalar(QStringLiteral("SELECT count(*) FROM \"dbo.BookList\"")).toInt(),
+              Sqlite().scalar(QStringLiteral("SELECT count(*) FROM \"dbo.Books\"")).toInt());
 
     // On an empty table a NOT NULL column needs nothing else, and is enforced.
     table->TruncateData();
