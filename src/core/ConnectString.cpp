@@ -7,8 +7,8 @@ namespace vorn {
 namespace {
 
 [[noreturn]] void malformed() {
-    throw EOleException(QStringLiteral("Format of the initialization string does not conform to "
-                                       "the OLE DB specification."),
+    throw EOleException(QStringLiteral("The connection string is not well formed: each item must "
+                                       "read key=value, and a quoted value must be closed."),
                         OleCode::Generic);
 }
 

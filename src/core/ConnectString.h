@@ -41,8 +41,7 @@ private:
 // blanks around key and value trimmed; a value that contains ';' (or starts with a quote) is
 // enclosed in '"' or '\'' with the quote doubled inside; ODBC's {braced} values are kept as they
 // are. Empty items are skipped. A malformed string (an item without '=', an empty key, an
-// unterminated quote) raises EOleException with the message the data layer has always used:
-// "Format of the initialization string does not conform to the OLE DB specification."
+// unterminated quote) raises EOleException saying so.
 ConnectStringItems ParseConnectString(const QString& text);
 
 // Quotes a value for a connection string when it needs it (contains ';', '=', a quote, or

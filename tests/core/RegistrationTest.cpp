@@ -202,8 +202,8 @@ TEST(Registrations, AMalformedStringIsReportedAndItsSectionKeptUnchanged) {
         LoadRegistrations(storage, list, vault);
         ADD_FAILURE() << "the malformed string was not reported";
     } catch (const EOleException& e) {
-        EXPECT_EQ(e.message(), "Format of the initialization string does not conform to the OLE "
-                               "DB specification.");
+        EXPECT_EQ(e.message(), "The connection string is not well formed: each item must read "
+                               "key=value, and a quoted value must be closed.");
     }
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Items(0)->Name, "First");
