@@ -1,5 +1,5 @@
-#include "data/ExecStoredProc.h"
 #include "data/DatabaseList.h"
+#include "data/ExecStoredProc.h"
 #include "data/ScriptedSession.h"
 
 #include <gtest/gtest.h>

@@ -133,8 +133,8 @@ public:
     void requirePermission(const QString& database, const QString& statementPrivilege);
     // An object privilege ("SELECT", "INSERT", "UPDATE", "DELETE", "EXECUTE", "REFERENCES") on
     // owner.name for the connected login: error 229 without it.
-    void requireObjectPermission(const QString& database, const QString& owner,
-                                 const QString& name, const QString& privilege);
+    void requireObjectPermission(const QString& database, const QString& owner, const QString& name,
+                                 const QString& privilege);
     // How a login sees a database: its user name there ("dbo" for the owner and sysadmins,
     // "guest" when only guest lets it in, empty without access), its fixed database roles (bit
     // per role in FixedDatabaseRoles() order) and its privileges (Privilege:: bits).
@@ -143,10 +143,9 @@ public:
     int privilegeMaskOf(const QString& database, const QString& login);
     // GRANT (or DENY) a privilege to a user or role: on owner.name, or a statement privilege
     // when objectName is empty; columns limit an object privilege to those columns.
-    void grantPermission(const QString& database, const QString& grantee,
-                         const QString& privilege, const QString& objectOwner = {},
-                         const QString& objectName = {}, bool deny = false,
-                         const QStringList& columns = {});
+    void grantPermission(const QString& database, const QString& grantee, const QString& privilege,
+                         const QString& objectOwner = {}, const QString& objectName = {},
+                         bool deny = false, const QStringList& columns = {});
 
 private:
     // Each area carries out the generic operations for its own kinds (see the file list above).
