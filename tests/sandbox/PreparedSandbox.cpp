@@ -1,11 +1,13 @@
 #include "sandbox/PreparedSandbox.h"
 
 #include "core/SettingsFolder.h"
+#include "data/Session.h"
 #include "server/sandbox/SandboxProvider.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace vorn::test {
 
@@ -33,6 +35,25 @@ QString CopyPreparedSandbox() {
         QFile::copy(file.filePath(), copy);
     }
     return target;
+}
+
+QStringList ColumnValues(const QueryResults& results, int column) {
+    QStringList values;
+    for (int row = 1; row <= results.Rows(); ++row)
+        values << results.GetColumnString(row, column);
+    return values;
+}
+
+int ServerErrorNumber(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ESessionError& e) {
+        return e.nativeError();
+    } catch (const Exception& e) {
+        ADD_FAILURE() << "not a server error: " << e.message().toStdString();
+        return -1;
+    }
+    return 0;
 }
 
 } // namespace vorn::test

@@ -28,20 +28,6 @@ namespace vorn::test {
 
 namespace {
 
-// The server's error number of what `action` raises; 0 when it succeeds, -1 for an error that
-// is not a server error.
-int ServerError(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ESessionError& e) {
-        return e.nativeError();
-    } catch (const Exception& e) {
-        ADD_FAILURE() << "not a server error: " << e.message().toStdString();
-        return -1;
-    }
-    return 0;
-}
-
 // Rows of a query result as "a|b|c" texts, for comparing whole results at once.
 QStringList RowTexts(const QueryResults& results, int columns, bool sorted = false) {
     QStringList rows;
@@ -174,7 +160,7 @@ TEST_F(SandboxCodeTest, ViewIsCreatedAlteredAndDroppedWithItsColumnsAndDependenc
     listed->Remove();
     m_db->Views().Refresh();
     EXPECT_EQ(m_db->Views().Find(QStringLiteral("CheapBooks")), nullptr);
-    EXPECT_EQ(ServerError([&] { listed->Remove(); }), 3701);
+    EXPECT_EQ(ServerErrorNumber([&] { listed->Remove(); }), 3701);
 }
 
 TEST_F(SandboxCodeTest, ViewTextsTheServerRefuses) {
@@ -195,7 +181,8 @@ TEST_F(SandboxCodeTest, ViewTextsTheServerRefuses) {
         {"SELECT Title FROM dbo.Books", 102},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ServerError([&] { AddView(QString::fromLatin1(c.text)); }), c.error) << c.text;
+        EXPECT_EQ(ServerErrorNumber([&] { AddView(QString::fromLatin1(c.text)); }), c.error)
+            << c.text;
     m_db->Views().Refresh();
     EXPECT_EQ(m_db->Views().Find(QStringLiteral("V1")), nullptr);
 }
@@ -246,13 +233,13 @@ TEST_F(SandboxCodeTest, CreatingCodeNeedsTheStatementPermission) {
     m_provider->disconnect();
     m_provider->connect(QStringLiteral("webshop"), QStringLiteral("storefront"), false);
     const ObjectRef ref{QStringLiteral("Bookshop"), QStringLiteral("dbo"), {}, {}, {}};
-    EXPECT_EQ(ServerError([&] {
+    EXPECT_EQ(ServerErrorNumber([&] {
                   m_provider->createCodeObject(
                       ObjectKind::StoredProcedure, ref,
                       QStringLiteral("CREATE PROCEDURE dbo.Mine AS SELECT Title FROM dbo.Books"));
               }),
               262);
-    EXPECT_EQ(ServerError([&] {
+    EXPECT_EQ(ServerErrorNumber([&] {
                   m_provider->createCodeObject(ObjectKind::Rule,
                                                ObjectRef{QStringLiteral("Bookshop"),
                                                          QStringLiteral("dbo"),
@@ -289,15 +276,15 @@ TEST_F(SandboxCodeTest, ProcedureParametersAreEnumeratedWithTypesLengthsAndOutpu
               QStringList{QStringLiteral("@Only|bit|1|1|1")});
     EXPECT_EQ(procedure->EnumDependencies(0).Rows(), 0);
 
-    EXPECT_EQ(ServerError([&] {
+    EXPECT_EQ(ServerErrorNumber([&] {
                   AddProcedure(QStringLiteral("CREATE PROC dbo.Bad @X no_such_type AS SELECT 1"));
               }),
               2715);
-    EXPECT_EQ(
-        ServerError([&] { AddProcedure(QStringLiteral("CREATE PROC dbo.Params AS RETURN")); }),
-        2714);
+    EXPECT_EQ(ServerErrorNumber(
+                  [&] { AddProcedure(QStringLiteral("CREATE PROC dbo.Params AS RETURN")); }),
+              2714);
     procedure->Remove();
-    EXPECT_EQ(ServerError([&] { procedure->Remove(); }), 3701);
+    EXPECT_EQ(ServerErrorNumber([&] { procedure->Remove(); }), 3701);
 }
 
 TEST_F(SandboxCodeTest, ExtendedProcedureKeepsItsLibrary) {
@@ -390,7 +377,7 @@ TEST_F(SandboxCodeTest, DefaultIsBoundListedUnboundAndDroppedOnlyWhenFree) {
     EXPECT_TRUE(RowTexts(TableDependencies(QStringLiteral("Customers"), 0), 3)
                     .contains(QStringLiteral("64|DefaultCity|dbo")));
 
-    EXPECT_EQ(ServerError([&] { added->Remove(); }), 3716);
+    EXPECT_EQ(ServerErrorNumber([&] { added->Remove(); }), 3716);
     // The table pane sends a second value; the column form ignores it.
     Exec(QStringLiteral("dbo.sp_unbindefault"),
          {QStringLiteral("[dbo].[Customers].[City]"), QStringLiteral("[dbo].[dbo].[DefaultCity]")});
@@ -455,18 +442,18 @@ TEST_F(SandboxCodeTest, BindingsTheServerRefuses) {
         {"dbo.sp_bindrule", "PositiveAmount", "[dbo].[Books]].x].[Title]", 15148},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ServerError([&] {
+        EXPECT_EQ(ServerErrorNumber([&] {
                       Exec(QString::fromLatin1(c.procedure),
                            {QString::fromLatin1(c.object), QString::fromLatin1(c.target)});
                   }),
                   c.error)
             << c.object << " " << c.target;
-    EXPECT_EQ(ServerError([&] {
+    EXPECT_EQ(ServerErrorNumber([&] {
                   Exec(QStringLiteral("dbo.sp_unbindefault"),
                        {QStringLiteral("dbo.Publishers.Country")});
               }),
               15049);
-    EXPECT_EQ(ServerError([&] { Exec(QStringLiteral("dbo.sp_nosuchthing"), {}); }), 2812);
+    EXPECT_EQ(ServerErrorNumber([&] { Exec(QStringLiteral("dbo.sp_nosuchthing"), {}); }), 2812);
 }
 
 // ---- User and system datatypes --------------------------------------------------------------
@@ -528,13 +515,14 @@ TEST_F(SandboxCodeTest, UserDatatypeLifecycleThroughTheSystemProcedures) {
          15335},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ServerError([&] { Exec(QString::fromLatin1(c.procedure), c.values); }), c.error)
+        EXPECT_EQ(ServerErrorNumber([&] { Exec(QString::fromLatin1(c.procedure), c.values); }),
+                  c.error)
             << c.procedure << " " << c.values.join(QLatin1Char(',')).toStdString();
 
     Exec(QStringLiteral("dbo.sp_droptype"), {QStringLiteral("zip2")});
     m_db->UserDefinedDatatypes().Refresh();
     EXPECT_EQ(m_db->UserDefinedDatatypes().Find(QStringLiteral("zip2")), nullptr);
-    EXPECT_EQ(ServerError([&] {
+    EXPECT_EQ(ServerErrorNumber([&] {
                   m_db->UserDefinedDatatypes().Item(QStringLiteral("money_amount"))->Remove();
               }),
               3732);
@@ -550,7 +538,7 @@ TEST_F(SandboxCodeTest, GrantDbAccessGivesTheLoginAUser) {
         m_provider->users(QStringLiteral("Bookshop"), NameFilter{{}, QStringLiteral("newcomer")});
     ASSERT_EQ(users.size(), 1);
     EXPECT_EQ(users.first().login, QStringLiteral("newcomer"));
-    EXPECT_EQ(ServerError([&] {
+    EXPECT_EQ(ServerErrorNumber([&] {
                   Exec(QStringLiteral("dbo.sp_grantdbaccess"), {QStringLiteral("newcomer")});
               }),
               15023);

@@ -23,19 +23,11 @@
 #include <gtest/gtest.h>
 
 using namespace vorn;
+using vorn::test::ColumnValues;
+using vorn::test::Names;
+using vorn::test::ServerErrorNumber;
 
 namespace {
-
-// The native error number of what `action` raised (0 when it raised nothing or no server
-// error).
-int ErrorNumber(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ESessionError& e) {
-        return e.diagnostics().isEmpty() ? -1 : e.diagnostics().first().nativeError;
-    }
-    return 0;
-}
 
 ColumnDef IntColumn() {
     ColumnDef column;
@@ -43,20 +35,6 @@ ColumnDef IntColumn() {
     column.datatype = QStringLiteral("int");
     column.length = 4;
     return column;
-}
-
-QStringList Column(const QueryResults& results, int column) {
-    QStringList values;
-    for (int row = 1; row <= results.Rows(); ++row)
-        values << results.GetColumnString(row, column);
-    return values;
-}
-
-template <typename T> QStringList Names(Collection<T>& collection) {
-    QStringList names;
-    for (const auto& item : collection)
-        names << item->Name();
-    return names;
 }
 
 class SandboxServerTest : public ::testing::Test {
@@ -197,13 +175,14 @@ TEST_F(SandboxServerTest, SaPasswordIsASettingAndDeniedWindowsAccessBlocksSecure
     settings.Write(Settings::SandboxSaPassword, QStringLiteral("s3cret"));
     settings.UpdateFile();
     sandbox::SandboxProvider provider(folder);
-    EXPECT_EQ(ErrorNumber([&] { provider.connect("sa", "", false); }), 18456);
+    EXPECT_EQ(ServerErrorNumber([&] { provider.connect("sa", "", false); }), 18456);
     EXPECT_EQ(provider.connect("sa", "s3cret", false).loginName, QStringLiteral("sa"));
 
     server->Logins().Item("BUILTIN\\Administrators")->SetDenyNTLogin(true);
-    EXPECT_EQ(ErrorNumber([&] { provider.connect({}, {}, true); }), 18456);
+    EXPECT_EQ(ServerErrorNumber([&] { provider.connect({}, {}, true); }), 18456);
     // Denying applies to Windows logins only.
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("clerk")->SetDenyNTLogin(true); }), 15407);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Logins().Item("clerk")->SetDenyNTLogin(true); }),
+              15407);
 }
 
 TEST_F(SandboxServerTest, CreatedDatabaseHasItsFilesGroupsAndTheCreatorsView) {
@@ -249,25 +228,25 @@ TEST_F(SandboxServerTest, DatabaseRulesAndErrors) {
 
     auto duplicate = std::make_shared<Database>();
     duplicate->SetName(QStringLiteral("LEDGER"));
-    EXPECT_EQ(ErrorNumber([&] { server->Databases().Add(duplicate); }), 1801);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Databases().Add(duplicate); }), 1801);
     auto sameFiles = std::make_shared<Database>();
     sameFiles->SetName(QStringLiteral("Other"));
     sameFiles->NewDataFiles() << DBFileDef{"x", {}, {}, 1, -1, 10, 1, false};
     sameFiles->NewLogFiles() << DBFileDef{"X", {}, {}, 1, -1, 10, 1, false};
-    EXPECT_EQ(ErrorNumber([&] { server->Databases().Add(sameFiles); }), 1828);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Databases().Add(sameFiles); }), 1828);
     EXPECT_FALSE(server->Databases().Find(QStringLiteral("Other")));
 
-    EXPECT_EQ(ErrorNumber([&] { database->SetCompatibilityLevel(75); }), 15048);
+    EXPECT_EQ(ServerErrorNumber([&] { database->SetCompatibilityLevel(75); }), 15048);
     database->SetCompatibilityLevel(70);
     server->Databases().Refresh();
     EXPECT_EQ(server->Databases().Item("Ledger")->CompatibilityLevel(), 70);
 
-    EXPECT_EQ(ErrorNumber([&] { server->Databases().Item("master")->Remove(); }), 3708);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Databases().Item("master")->Remove(); }), 3708);
     database->Remove();
     EXPECT_FALSE(QFile::exists(file));
     server->Databases().Refresh();
     EXPECT_FALSE(server->Databases().Find(QStringLiteral("Ledger")));
-    EXPECT_EQ(ErrorNumber([&] { database->Remove(); }), 3701);
+    EXPECT_EQ(ServerErrorNumber([&] { database->Remove(); }), 3701);
 }
 
 TEST_F(SandboxServerTest, DatabaseNamesNeedNotBeFileNames) {
@@ -318,7 +297,7 @@ TEST_F(SandboxServerTest, LoginLifecycleAndPasswords) {
         login->SetName(name);
         login->SetDefaultDatabase(database);
         login->SetLanguage(language);
-        return ErrorNumber([&] { server->Logins().Add(login); });
+        return ServerErrorNumber([&] { server->Logins().Add(login); });
     };
     EXPECT_EQ(failing("ANN", "master", {}), 15025);
     EXPECT_EQ(failing("bob", "NoSuchDb", {}), 15010);
@@ -330,18 +309,21 @@ TEST_F(SandboxServerTest, LoginLifecycleAndPasswords) {
     server->Logins().Refresh();
     EXPECT_EQ(server->Logins().Item("ann")->DefaultDatabase(), QStringLiteral("tempdb"));
     EXPECT_EQ(server->Logins().Item("ann")->Language(), QStringLiteral("us_english"));
-    EXPECT_EQ(ErrorNumber([&] { ann->SetDefaultDatabase(QStringLiteral("NoSuchDb")); }), 15010);
+    EXPECT_EQ(ServerErrorNumber([&] { ann->SetDefaultDatabase(QStringLiteral("NoSuchDb")); }),
+              15010);
 
     // Not a sysadmin: the old password is checked, and only one's own login can be changed.
     connect(QStringLiteral("ann"), QStringLiteral("first"));
     auto self = server->Logins().Item("ann");
-    EXPECT_EQ(ErrorNumber([&] { self->SetPassword("wrong", "second"); }), 15211);
+    EXPECT_EQ(ServerErrorNumber([&] { self->SetPassword("wrong", "second"); }), 15211);
     self->SetPassword(QStringLiteral("first"), QStringLiteral("second"));
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("clerk")->SetPassword("counter", "x"); }),
-              15151);
-    EXPECT_EQ(ErrorNumber([&] { addLogin(QStringLiteral("carl"), {}); }), 15247);
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("clerk")->Remove(); }), 15151);
-    EXPECT_EQ(ErrorNumber([&] { connect(QStringLiteral("ann"), QStringLiteral("first")); }), 18456);
+    EXPECT_EQ(
+        ServerErrorNumber([&] { server->Logins().Item("clerk")->SetPassword("counter", "x"); }),
+        15151);
+    EXPECT_EQ(ServerErrorNumber([&] { addLogin(QStringLiteral("carl"), {}); }), 15247);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Logins().Item("clerk")->Remove(); }), 15151);
+    EXPECT_EQ(ServerErrorNumber([&] { connect(QStringLiteral("ann"), QStringLiteral("first")); }),
+              18456);
     connect(QStringLiteral("ann"), QStringLiteral("second"));
 
     // A sysadmin sets a password without the old one.
@@ -353,41 +335,43 @@ TEST_F(SandboxServerTest, LoginLifecycleAndPasswords) {
     server->Logins().Item("ann")->Remove();
     server->Logins().Refresh();
     EXPECT_FALSE(server->Logins().Find(QStringLiteral("ann")));
-    EXPECT_EQ(ErrorNumber([&] { ann->Remove(); }), 15151);
+    EXPECT_EQ(ServerErrorNumber([&] { ann->Remove(); }), 15151);
 }
 
 TEST_F(SandboxServerTest, LoginsThatCannotBeDropped) {
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("sa")->Remove(); }), 15151);
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("BUILTIN\\Administrators")->Remove(); }),
-              15151);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Logins().Item("sa")->Remove(); }), 15151);
+    EXPECT_EQ(
+        ServerErrorNumber([&] { server->Logins().Item("BUILTIN\\Administrators")->Remove(); }),
+        15151);
     // Owning a database keeps a login.
     addLogin(QStringLiteral("owner"), QStringLiteral("pw"));
     server->ServerRoles().Item("dbcreator")->AddMember(QStringLiteral("owner"));
     connect(QStringLiteral("owner"), QStringLiteral("pw"));
     addDatabase(QStringLiteral("Owned"));
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("owner")->Remove(); }), 15151);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Logins().Item("owner")->Remove(); }), 15151);
     connect(QStringLiteral("sa"), QString());
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("owner")->Remove(); }), 15174);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Logins().Item("owner")->Remove(); }), 15174);
     // Nor can the connected login drop itself.
     addLogin(QStringLiteral("admin"), QStringLiteral("pw"));
     server->ServerRoles().Item("sysadmin")->AddMember(QStringLiteral("admin"));
     connect(QStringLiteral("admin"), QStringLiteral("pw"));
-    EXPECT_EQ(ErrorNumber([&] { server->Logins().Item("admin")->Remove(); }), 15434);
+    EXPECT_EQ(ServerErrorNumber([&] { server->Logins().Item("admin")->Remove(); }), 15434);
 }
 
 TEST_F(SandboxServerTest, ServerRoleMembershipGrantsItsRights) {
     addLogin(QStringLiteral("ann"), QStringLiteral("pw"));
     const auto sysadmin = server->ServerRoles().Item("sysadmin");
-    EXPECT_TRUE(Column(sysadmin->EnumServerRoleMember(), 1).contains("sa"));
+    EXPECT_TRUE(ColumnValues(sysadmin->EnumServerRoleMember(), 1).contains("sa"));
 
     connect(QStringLiteral("ann"), QStringLiteral("pw"));
-    EXPECT_EQ(ErrorNumber([&] { addDatabase(QStringLiteral("AnnDb")); }), 262);
+    EXPECT_EQ(ServerErrorNumber([&] { addDatabase(QStringLiteral("AnnDb")); }), 262);
 
     connect(QStringLiteral("sa"), QString());
     server->ServerRoles().Item("dbcreator")->AddMember(QStringLiteral("ann"));
-    EXPECT_EQ(Column(server->Logins().Item("ann")->ListMembers(), 1), QStringList{"dbcreator"});
-    EXPECT_TRUE(
-        Column(server->ServerRoles().Item("dbcreator")->EnumServerRoleMember(), 1).contains("ann"));
+    EXPECT_EQ(ColumnValues(server->Logins().Item("ann")->ListMembers(), 1),
+              QStringList{"dbcreator"});
+    EXPECT_TRUE(ColumnValues(server->ServerRoles().Item("dbcreator")->EnumServerRoleMember(), 1)
+                    .contains("ann"));
 
     connect(QStringLiteral("ann"), QStringLiteral("pw"));
     const auto database = addDatabase(QStringLiteral("AnnDb"));
@@ -399,7 +383,7 @@ TEST_F(SandboxServerTest, ServerRoleMembershipGrantsItsRights) {
     connect(QStringLiteral("sa"), QString());
     server->ServerRoles().Item("dbcreator")->DropMember(QStringLiteral("ann"));
     EXPECT_EQ(server->Logins().Item("ann")->ListMembers().Rows(), 0);
-    EXPECT_EQ(ErrorNumber([&] { server->ServerRoles().Item("dbcreator")->Remove(); }), 15151);
+    EXPECT_EQ(ServerErrorNumber([&] { server->ServerRoles().Item("dbcreator")->Remove(); }), 15151);
 }
 
 TEST_F(SandboxServerTest, FileGroupAndFileRules) {
@@ -409,18 +393,18 @@ TEST_F(SandboxServerTest, FileGroupAndFileRules) {
     database->FileGroups().Add(extra);
     auto again = std::make_shared<FileGroup>();
     again->SetName(QStringLiteral("EXTRA"));
-    EXPECT_EQ(ErrorNumber([&] { database->FileGroups().Add(again); }), 5035);
+    EXPECT_EQ(ServerErrorNumber([&] { database->FileGroups().Add(again); }), 5035);
 
     // An empty file group can be neither default nor read-only.
-    EXPECT_EQ(ErrorNumber([&] { extra->SetIsDefault(true); }), 5050);
+    EXPECT_EQ(ServerErrorNumber([&] { extra->SetIsDefault(true); }), 5050);
     auto file = std::make_shared<DBFile>();
     file->SetName(QStringLiteral("extra1"));
     file->SetSize(7);
     extra->DBFiles().Add(file);
     auto clash = std::make_shared<DBFile>();
     clash->SetName(QStringLiteral("Ledger_log")); // logical names are unique across the database
-    EXPECT_EQ(ErrorNumber([&] { extra->DBFiles().Add(clash); }), 1828);
-    EXPECT_EQ(Column(extra->EnumFiles(), 1), QStringList{"extra1"});
+    EXPECT_EQ(ServerErrorNumber([&] { extra->DBFiles().Add(clash); }), 1828);
+    EXPECT_EQ(ColumnValues(extra->EnumFiles(), 1), QStringList{"extra1"});
 
     // One default file group at a time.
     extra->SetIsDefault(true);
@@ -433,14 +417,14 @@ TEST_F(SandboxServerTest, FileGroupAndFileRules) {
     EXPECT_TRUE(database->FileGroups().Item("PRIMARY")->IsDefault());
 
     const auto primary = database->FileGroups().Item("PRIMARY");
-    EXPECT_EQ(ErrorNumber([&] { primary->SetReadOnly(true); }), 5047);
+    EXPECT_EQ(ServerErrorNumber([&] { primary->SetReadOnly(true); }), 5047);
     extra->SetReadOnly(true);
     database->FileGroups().Refresh();
     EXPECT_TRUE(database->FileGroups().Item("Extra")->ReadOnly());
 
-    EXPECT_EQ(ErrorNumber([&] { primary->Remove(); }), 5020);
-    EXPECT_EQ(ErrorNumber([&] { primary->DBFiles().Item(1)->Remove(); }), 5020);
-    EXPECT_EQ(ErrorNumber([&] { extra->Remove(); }), 5042);
+    EXPECT_EQ(ServerErrorNumber([&] { primary->Remove(); }), 5020);
+    EXPECT_EQ(ServerErrorNumber([&] { primary->DBFiles().Item(1)->Remove(); }), 5020);
+    EXPECT_EQ(ServerErrorNumber([&] { extra->Remove(); }), 5042);
     extra->DBFiles().Item("extra1")->Remove();
     extra->Remove();
     database->FileGroups().Refresh();
@@ -450,12 +434,12 @@ TEST_F(SandboxServerTest, FileGroupAndFileRules) {
     sandbox->createTable(QStringLiteral("Ledger"),
                          TableDef{0, "Entries", "dbo", false, "FG2", {}, {}}, {IntColumn()});
     const auto fg2 = database->FileGroups().Item("FG2");
-    EXPECT_EQ(Column(fg2->EnumObjects(), 1), QStringList{"Entries"});
-    EXPECT_EQ(ErrorNumber([&] { fg2->DBFiles().Item(1)->Remove(); }), 5042);
+    EXPECT_EQ(ColumnValues(fg2->EnumObjects(), 1), QStringList{"Entries"});
+    EXPECT_EQ(ServerErrorNumber([&] { fg2->DBFiles().Item(1)->Remove(); }), 5042);
 
     // The log keeps at least one file.
     auto& logs = database->GetTransactionLog().LogFiles();
-    EXPECT_EQ(ErrorNumber([&] { logs.Item(1)->Remove(); }), 5020);
+    EXPECT_EQ(ServerErrorNumber([&] { logs.Item(1)->Remove(); }), 5020);
     auto secondLog = std::make_shared<LogFile>();
     secondLog->SetName(QStringLiteral("Ledger_log2"));
     logs.Add(secondLog);
@@ -467,12 +451,12 @@ TEST_F(SandboxServerTest, FileGroupAndFileRules) {
 
 TEST_F(SandboxServerTest, DatabaseEnumerationsHaveTheirColumnsInPlace) {
     const auto database = addDatabase(QStringLiteral("Ledger"));
-    EXPECT_EQ(Column(database->EnumFileGroups(), 4), (QStringList{"PRIMARY", "FG2"}));
+    EXPECT_EQ(ColumnValues(database->EnumFileGroups(), 4), (QStringList{"PRIMARY", "FG2"}));
 
     const QueryResults files = database->EnumFiles();
     ASSERT_EQ(files.Rows(), 3);
     EXPECT_EQ(files.GetColumnString(1, 9), database->PrimaryFilePath());
-    EXPECT_EQ(Column(files, 6), (QStringList{"2", "2", "64"}));
+    EXPECT_EQ(ColumnValues(files, 6), (QStringList{"2", "2", "64"}));
     EXPECT_EQ(files.GetColumnLong(2, 5), 50);
     EXPECT_EQ(files.GetColumnLong(1, 5), -1);
 
@@ -484,8 +468,9 @@ TEST_F(SandboxServerTest, DatabaseEnumerationsHaveTheirColumnsInPlace) {
 
     const QueryResults mappings = database->EnumLoginMappings();
     ASSERT_GE(mappings.Rows(), 1);
-    EXPECT_TRUE(Column(mappings, 4).contains("dbo"));
-    EXPECT_EQ(Column(mappings, 3).value(Column(mappings, 4).indexOf("dbo")), QStringLiteral("sa"));
+    EXPECT_TRUE(ColumnValues(mappings, 4).contains("dbo"));
+    EXPECT_EQ(ColumnValues(mappings, 3).value(ColumnValues(mappings, 4).indexOf("dbo")),
+              QStringLiteral("sa"));
     EXPECT_EQ(database->EnumNTGroups().Rows(), 0);
 }
 
@@ -508,7 +493,7 @@ TEST_F(SandboxServerTest, CheckFileGroupReportsEveryTableInIt) {
     addLogin(QStringLiteral("ann"), QStringLiteral("pw"));
     connect(QStringLiteral("ann"), QStringLiteral("pw"));
     EXPECT_EQ(
-        ErrorNumber([&] {
+        ServerErrorNumber([&] {
             server->Databases().Item("Bookshop")->FileGroups().Item("PRIMARY")->CheckFileGroup();
         }),
         2571);
@@ -533,7 +518,7 @@ TEST_F(SandboxServerTest, ShrinkingALogFile) {
         EXPECT_DOUBLE_EQ(database->GetTransactionLog().LogFiles().Item(1)->Size(), c.size);
     }
     const auto log = server->Databases().Item("Shrink1")->GetTransactionLog().LogFiles().Item(1);
-    EXPECT_EQ(ErrorNumber([&] { log->Shrink(1, 7); }), 2560);
+    EXPECT_EQ(ServerErrorNumber([&] { log->Shrink(1, 7); }), 2560);
 }
 
 TEST_F(SandboxServerTest, EverythingPersistsAcrossProviders) {
@@ -567,7 +552,7 @@ TEST_F(SandboxServerTest, FullTextCatalogDropNeedsAnExistingCatalog) {
     const auto bookshop = server->Databases().Item("Bookshop");
     const auto catalog = bookshop->FullTextCatalogs().Item("BookCatalog");
     catalog->Remove();
-    EXPECT_EQ(ErrorNumber([&] { catalog->Remove(); }), 7641);
+    EXPECT_EQ(ServerErrorNumber([&] { catalog->Remove(); }), 7641);
 }
 
 TEST(ProviderFactory, SandboxConnectionStringOpensTheSandboxInTheSettingsFolder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sandbox/PreparedSandbox.h"
 #include "support/TestEnv.h"
 
 #include "core/Errors.h"
@@ -16,39 +17,6 @@
 #include <memory>
 
 namespace vorn::test {
-
-// A sandbox with its sample database, made once per test executable and copied for every test,
-// so each test changes its own copy and none pays for building the sample.
-inline QString PreparedSandboxFolder() {
-    static QTemporaryDir* prepared = [] {
-        auto* dir = new QTemporaryDir;
-        auto provider = std::make_shared<sandbox::SandboxProvider>(dir->filePath("sandbox"));
-        provider->connect(QStringLiteral("sa"), {}, false);
-        provider->disconnect();
-        return dir;
-    }();
-    return prepared->filePath("sandbox");
-}
-
-inline void CopyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QString& name : QDir(from).entryList(QDir::Files))
-        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
-}
-
-// The server's error number of what `action` raises: 0 when it succeeds, -1 (and a failure) for
-// an error that is not a server error.
-template <typename Action> int ErrorNumber(Action&& action) {
-    try {
-        action();
-    } catch (const ESessionError& e) {
-        return e.nativeError();
-    } catch (const Exception& e) {
-        ADD_FAILURE() << "not a server error: " << e.message().toStdString();
-        return -1;
-    }
-    return 0;
-}
 
 inline ColumnDef Column_(const QString& name, const QString& type, int length = 0,
                          bool nulls = false) {
@@ -79,8 +47,7 @@ inline CheckDef CheckDef_(const QString& name, const QString& text) {
 class SandboxTablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = m_home.file(QStringLiteral("sandbox"));
-        CopyFolder(PreparedSandboxFolder(), m_folder);
+        m_folder = CopyPreparedSandbox();
         Open();
     }
 

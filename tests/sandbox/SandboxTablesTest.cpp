@@ -164,8 +164,9 @@ TEST_F(SandboxTablesTest, CreateTableFailsAsTheServerDoes) {
         {"nullable key column", TableDef_("T7"), {nullableKey}, 8111},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ErrorNumber([&] { m_sandbox->createTable(Bookshop(), c.table, c.columns); }),
-                  c.number)
+        EXPECT_EQ(
+            ServerErrorNumber([&] { m_sandbox->createTable(Bookshop(), c.table, c.columns); }),
+            c.number)
             << c.what;
     }
     // Nothing of a failed creation is left behind.
@@ -191,7 +192,7 @@ TEST_F(SandboxTablesTest, CreateTableNeedsThePermissionOrOwnership) {
     m_sandbox->createUser(Bookshop(), user);
     m_server->DisConnect();
     m_sandbox->connect(login.name, login.password, false);
-    EXPECT_EQ(ErrorNumber([&] {
+    EXPECT_EQ(ServerErrorNumber([&] {
                   m_sandbox->createTable(Bookshop(), TableDef_("Mine", {}, "tablewriter"),
                                          {Column_("a", "int")});
               }),
@@ -236,10 +237,10 @@ TEST_F(SandboxTablesTest, AddedColumnsFillExistingRowsAsTheServerDoes) {
                   .toString(),
               QStringLiteral("b, with comma"));
 
-    EXPECT_EQ(ErrorNumber([&] { add(Column_("Strict", "int")); }), 4901);
-    EXPECT_EQ(ErrorNumber([&] { add(Column_("label", "int", 0, true)); }), 2705);
-    EXPECT_EQ(ErrorNumber([&] { add(number); }), 2705);
-    EXPECT_EQ(ErrorNumber([&] {
+    EXPECT_EQ(ServerErrorNumber([&] { add(Column_("Strict", "int")); }), 4901);
+    EXPECT_EQ(ServerErrorNumber([&] { add(Column_("label", "int", 0, true)); }), 2705);
+    EXPECT_EQ(ServerErrorNumber([&] { add(number); }), 2705);
+    EXPECT_EQ(ServerErrorNumber([&] {
                   ColumnDef another = number;
                   another.name = QStringLiteral("Other");
                   add(another);
@@ -274,7 +275,7 @@ TEST_F(SandboxTablesTest, DroppingColumnsKeepsTheRestAndRefusesWhatOthersUse) {
     };
     for (const Case& c : {Case{"Label", 5074}, Case{"Note", 5074}, Case{"Missing", 4924}})
         EXPECT_EQ(
-            ErrorNumber([&] {
+            ServerErrorNumber([&] {
                 m_sandbox->drop(ObjectKind::Column, {Bookshop(), {}, c.column, "dbo", "Shelf"});
             }),
             c.number)
@@ -296,7 +297,7 @@ TEST_F(SandboxTablesTest, DroppingColumnsKeepsTheRestAndRefusesWhatOthersUse) {
                     .isEmpty());
 
     const auto single = MakeTable("Single", {Column_("Only", "int", 0, true)});
-    EXPECT_EQ(ErrorNumber([&] { single->Columns().Item(1)->Remove(); }), 4923);
+    EXPECT_EQ(ServerErrorNumber([&] { single->Columns().Item(1)->Remove(); }), 4923);
 }
 
 TEST_F(SandboxTablesTest, DeclaredDefaultIsAddedAndRemovedOnALiveColumn) {
@@ -310,9 +311,10 @@ TEST_F(SandboxTablesTest, DeclaredDefaultIsAddedAndRemovedOnALiveColumn) {
             .scalar(QStringLiteral("SELECT Label FROM %1 WHERE Id = 4").arg(Quoted("dbo", "Shelf")))
             .toString(),
         QStringLiteral("untitled"));
-    EXPECT_EQ(ErrorNumber([&] { label->DRIDefault().SetText(QStringLiteral("('x')")); }), 1781);
+    EXPECT_EQ(ServerErrorNumber([&] { label->DRIDefault().SetText(QStringLiteral("('x')")); }),
+              1781);
     label->DRIDefault().Remove();
-    EXPECT_EQ(ErrorNumber([&] { label->DRIDefault().Remove(); }), 3728);
+    EXPECT_EQ(ServerErrorNumber([&] { label->DRIDefault().Remove(); }), 3728);
     EXPECT_THROW(label->SetDatatype(QStringLiteral("int")), EOleException);
 }
 
@@ -361,7 +363,7 @@ TEST_F(SandboxTablesTest, IndexesAreRealSqliteIndexesWithTheServersRules) {
         {"no name", "", "Id", 0, 1038},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorNumber([&] { make(c.name, c.columns, c.type); }), c.number) << c.what;
+        EXPECT_EQ(ServerErrorNumber([&] { make(c.name, c.columns, c.type); }), c.number) << c.what;
 
     // Replacing keeps one index of the name, with the new definition.
     make("IX_Shelf_Both", "Kind", IndexType::DropExisting);
@@ -378,9 +380,10 @@ TEST_F(SandboxTablesTest, IndexesAreRealSqliteIndexesWithTheServersRules) {
                                    .arg(Quoted("dbo", "Shelf"))),
                  Exception);
 
-    EXPECT_EQ(ErrorNumber([&] { table->Indexes().Item(QStringLiteral("PK_Shelf"))->Remove(); }),
-              3723);
-    EXPECT_EQ(ErrorNumber([&] {
+    EXPECT_EQ(
+        ServerErrorNumber([&] { table->Indexes().Item(QStringLiteral("PK_Shelf"))->Remove(); }),
+        3723);
+    EXPECT_EQ(ServerErrorNumber([&] {
                   m_sandbox->drop(ObjectKind::Index, {Bookshop(), {}, "IX_Gone", "dbo", "Shelf"});
               }),
               3701);
@@ -397,7 +400,7 @@ TEST_F(SandboxTablesTest, ChecksValidateExistingRowsAndAreEnforcedWhileChecked) 
     auto strict = std::make_shared<Check>();
     strict->SetName(QStringLiteral("CK_Shelf_Kind"));
     strict->SetText(QStringLiteral("[Kind] = 2"));
-    EXPECT_EQ(ErrorNumber([&] { table->Checks().Add(strict); }), 547);
+    EXPECT_EQ(ServerErrorNumber([&] { table->Checks().Add(strict); }), 547);
     EXPECT_EQ(table->Checks().Count(), 0);
 
     strict->SetCheckExistingData(false);
@@ -418,11 +421,11 @@ TEST_F(SandboxTablesTest, ChecksValidateExistingRowsAndAreEnforcedWhileChecked) 
     table->Checks().Item(1)->SetChecked(true);
     EXPECT_THROW(Sqlite().exec(insert.arg(12)), Exception);
 
-    EXPECT_EQ(ErrorNumber([&] { table->Checks().Add(strict); }), 2714);
+    EXPECT_EQ(ServerErrorNumber([&] { table->Checks().Add(strict); }), 2714);
     table->Checks().Item(1)->Remove();
     Sqlite().exec(insert.arg(13));
     EXPECT_EQ(
-        ErrorNumber([&] {
+        ServerErrorNumber([&] {
             m_sandbox->drop(ObjectKind::Check, {Bookshop(), {}, "CK_Shelf_Kind", "dbo", "Shelf"});
         }),
         3728);
@@ -449,7 +452,7 @@ TEST_F(SandboxTablesTest, TriggersAreCreatedFromTheirTextAndSwitchedOnAndOff) {
     for (const Case& c :
          {Case{"CREATE TRIGGER [trShelf Audit] ON x AFTER UPDATE AS", 2714},
           Case{"CREATE TRIGGER trNoEvent ON x AS PRINT 1", 102}, Case{"DROP TABLE x", 102}})
-        EXPECT_EQ(ErrorNumber([&] {
+        EXPECT_EQ(ServerErrorNumber([&] {
                       auto bad = std::make_shared<Trigger>();
                       bad->SetText(QString::fromLatin1(c.text));
                       table->Triggers().Add(bad);
@@ -466,7 +469,7 @@ TEST_F(SandboxTablesTest, TriggersAreCreatedFromTheirTextAndSwitchedOnAndOff) {
     trigger->Remove();
     table->Triggers().Refresh();
     EXPECT_EQ(table->Triggers().Count(), 1);
-    EXPECT_EQ(ErrorNumber([&] { trigger->Remove(); }), 3701);
+    EXPECT_EQ(ServerErrorNumber([&] { trigger->Remove(); }), 3701);
 }
 
 // ---- Dropping tables -----------------------------------------------------------------------
@@ -492,7 +495,7 @@ TEST_F(SandboxTablesTest, DroppingATableTakesItsDataAndChildrenAlong) {
             .scalar(QStringLiteral("SELECT count(*) FROM sb_columns WHERE object_id = ?"), {id})
             .toInt(),
         0);
-    EXPECT_EQ(ErrorNumber([&] { table->Remove(); }), 3701);
+    EXPECT_EQ(ServerErrorNumber([&] { table->Remove(); }), 3701);
     // The name is free again.
     SmallTable();
 }
@@ -524,7 +527,7 @@ TEST_F(SandboxTablesTest, MaintenanceReportsAndRebuilds) {
     table->Indexes().Refresh();
     EXPECT_EQ(table->Indexes().Item(1)->FillFactor(), 70);
     EXPECT_EQ(SqliteIndexCount("dbo", "Shelf"), 2);
-    EXPECT_EQ(ErrorNumber([&] { table->RebuildIndexes(0, 101); }), 1007);
+    EXPECT_EQ(ServerErrorNumber([&] { table->RebuildIndexes(0, 101); }), 1007);
 
     table->Indexes().Item(QStringLiteral("IX_Shelf_Label"))->Rebuild();
     table->Indexes().Item(QStringLiteral("IX_Shelf_Label"))->UpdateStatistics();

@@ -40,20 +40,6 @@ inline quint32 OleCodeOf(const std::function<void()>& action, QString* message =
     return 0;
 }
 
-inline QStringList ColumnValues(const QueryResults& results, int column) {
-    QStringList values;
-    for (int row = 1; row <= results.Rows(); ++row)
-        values << results.GetColumnString(row, column);
-    return values;
-}
-
-template <typename T> QStringList Names(Collection<T>& collection) {
-    QStringList names;
-    for (const auto& item : collection)
-        names << item->Name();
-    return names;
-}
-
 // A fresh copy of the prepared sandbox, connected as sa, with the sample database at hand.
 class SecurityFixture : public ::testing::Test {
 protected:
