@@ -2,6 +2,7 @@
 // before a change, and the enumerations of roles, members and permissions.
 #include "core/Errors.h"
 #include "server/Datatypes.h"
+#include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSecurity.h"
@@ -75,25 +76,6 @@ QString FixedRoleStatements(const QString& role) {
                         "DELETE)")},
     };
     return statements.value(role.toLower());
-}
-
-// The object type code of a catalog object type, for its display name.
-qint32 ObjectTypeCode(const QString& type) {
-    if (type == QLatin1String("U"))
-        return 0x8;
-    if (type == QLatin1String("S"))
-        return 0x2;
-    if (type == QLatin1String("V"))
-        return 0x4;
-    if (type == QLatin1String("P") || type == QLatin1String("X"))
-        return 0x10;
-    if (type == QLatin1String("D"))
-        return 0x40;
-    if (type == QLatin1String("R"))
-        return 0x80;
-    if (type == QLatin1String("TR"))
-        return 0x100;
-    return 0x7000;
 }
 
 QString Placeholders(int count) {
@@ -533,10 +515,12 @@ QueryResults SandboxProvider::enumerateSecurity(ObjectKind kind, const ObjectRef
                                     "p.rowid"),
                      {ref.name})) {
             const int bit = PrivilegeBit(row.at(3).toString());
+            // An object kind without a code of its own shows as "DB Object".
+            const int typeCode = code::ObjectTypeCode(row.at(2).toString());
             if ((bit & mask) != 0)
                 result.appendRow({row.at(0), row.at(1),
-                                  ObjectTypeName(ObjectTypeCode(row.at(2).toString())),
-                                  PrivilegeName(bit), bit});
+                                  ObjectTypeName(typeCode ? typeCode : 0x7000), PrivilegeName(bit),
+                                  bit});
         }
         return result;
     }
