@@ -1,64 +1,38 @@
 #pragma once
 
-#include "server/ServerObject.h"
-
-#include <QString>
-#include <memory>
+#include "server/CodeObject.h"
 
 namespace vorn {
 
-class Database;
-
 // A stored procedure of a database: standard (type 1, its text the whole CREATE PROCEDURE
 // statement) or extended (type 2, its text the library that implements it).
-class StoredProcedure : public ServerObject, public std::enable_shared_from_this<StoredProcedure> {
+class StoredProcedure : public CodeObject {
 public:
-    StoredProcedure() = default;
-    explicit StoredProcedure(CodeObjectDef def)
-        : m_def(std::move(def)) {}
+    static constexpr ObjectKind Kind = ObjectKind::StoredProcedure;
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    QString Owner() const { return m_def.owner; }
-    void SetOwner(const QString& owner) { m_def.owner = owner; }
-    qint64 ID() const { return m_def.id; }
-    bool SystemObject() const { return m_def.isSystem; }
+    StoredProcedure()
+        : CodeObject(Kind, {}) {}
+    explicit StoredProcedure(CodeObjectDef def)
+        : CodeObject(Kind, std::move(def)) {}
+
     // 1 standard, 2 extended.
-    int Type() const { return m_def.procedureType; }
-    void SetType(int type) { m_def.procedureType = type; }
-    QString Text() const { return m_def.text; }
-    void SetText(const QString& text) { m_def.text = text; }
-    QString CreateDate() const { return m_def.createDate; }
-    const CodeObjectDef& Def() const { return m_def; }
-    std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
+    int Type() const { return Def().procedureType; }
+    void SetType(int type) { MutableDef().procedureType = type; }
 
     // Replaces the definition on the server with an ALTER PROCEDURE (or CREATE) statement.
-    void Alter(const QString& text);
+    void Alter(const QString& text) { AlterText(text); }
     // Parameters: 1 name, 2 type, 3 length, 4 position, 5 output "1"/"0".
     QueryResults EnumParameters();
-    // 0 what the procedure uses, 0x40000 what uses it: 1 object type code, 2 name, 3 owner.
-    QueryResults EnumDependencies(int type = 0);
-    // Grants for a privilege mask: 1 grantee, 2 privilege type name, 3 columns.
-    QueryResults ListPermissions(int privilegeMask = 63);
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<StoredProcedure>> List(const std::shared_ptr<Provider>& provider,
                                                         const std::shared_ptr<Database>& parent,
-                                                        const NameFilter& filter = {});
-    // Creates this client-side object on the server as a member of parent (a collection's Add).
-    void AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Database>& parent);
+                                                        const NameFilter& filter = {}) {
+        return ListOf<StoredProcedure>(provider, parent, filter);
+    }
 
-private:
-    ObjectRef RefIn(const Database& parent) const;
-    void Reload();
-
-    CodeObjectDef m_def;
-    std::weak_ptr<Database> m_parent;
+protected:
+    void Create(Provider& provider, const Database& parent) override;
 };
 
 } // namespace vorn

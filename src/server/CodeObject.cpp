@@ -1,0 +1,83 @@
+#include "server/CodeObject.h"
+
+#include "server/Database.h"
+#include "server/Scripter.h"
+#include "server/sandbox/CodeText.h"
+
+namespace vorn {
+
+QList<CodeObjectDef> CodeObject::ReadDefs(ObjectKind kind, Provider& provider,
+                                          const Database& parent, const NameFilter& filter) {
+    switch (kind) {
+    case ObjectKind::View:
+        return provider.views(parent.Name(), filter);
+    case ObjectKind::StoredProcedure:
+        return provider.storedProcedures(parent.Name(), filter);
+    case ObjectKind::Rule:
+        return provider.rules(parent.Name(), filter);
+    default:
+        return provider.defaults(parent.Name(), filter);
+    }
+}
+
+ObjectRef CodeObject::RefIn(const Database& parent) const {
+    return ObjectRef{parent.Name(), m_def.owner, m_def.name, {}, {}};
+}
+
+void CodeObject::Bind(const std::shared_ptr<Provider>& provider,
+                      const std::shared_ptr<Database>& parent) {
+    m_parent = parent;
+    Attach(provider, RefIn(*parent));
+}
+
+void CodeObject::Create(Provider& provider, const Database& parent) {
+    if (const auto header = sandbox::ParseCodeHeader(sandbox::CodeTokens(m_def.text))) {
+        m_def.name = header->name;
+        if (!header->owner.isEmpty())
+            m_def.owner = header->owner;
+    }
+    provider.createCodeObject(m_kind, RefIn(parent), m_def.text);
+}
+
+void CodeObject::AddTo(const std::shared_ptr<Provider>& provider,
+                       const std::shared_ptr<Database>& parent) {
+    Create(*provider, *parent);
+    Bind(provider, parent);
+    Reload();
+}
+
+void CodeObject::Reload() {
+    const QList<CodeObjectDef> found =
+        ReadDefs(m_kind, Server(), *Parent(), NameFilter{m_def.owner, m_def.name});
+    if (!found.isEmpty()) {
+        m_def = found.first();
+        MutableRef().owner = m_def.owner;
+    }
+}
+
+void CodeObject::AlterText(const QString& text) {
+    if (!IsLive()) {
+        m_def.text = text;
+        return;
+    }
+    Server().setProperty(m_kind, Ref(), Property::ObjectText, text);
+    Reload();
+}
+
+QueryResults CodeObject::EnumDependencies(int type) {
+    return Server().enumerate(m_kind, Ref(), Enumeration::Dependencies, {type});
+}
+
+QueryResults CodeObject::ListPermissions(int privilegeMask) {
+    return Server().enumerate(m_kind, Ref(), Enumeration::Permissions, {privilegeMask});
+}
+
+void CodeObject::Remove() {
+    Server().drop(m_kind, Ref());
+}
+
+QString CodeObject::Script(int scriptType, const QString& filePath, int scriptType2) {
+    return ScriptObject(Server(), m_kind, Ref(), scriptType, filePath, {}, scriptType2);
+}
+
+} // namespace vorn
