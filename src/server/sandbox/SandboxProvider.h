@@ -183,6 +183,9 @@ private:
     void requireConnected() const;
     // Rights to change principals and memberships (SandboxSecurity.cpp): error 15247 without.
     void requireDatabaseRight(const QString& database, const QStringList& fixedRoles);
+    // The database role whose members are to change, checked as the server checks it (a standard
+    // role, not public, and the connected login may change it); returns its database file.
+    SqliteDb& requireMembershipChange(const ObjectRef& role);
     void requireServerRoleRight(const QString& serverRole);
 
     QString m_folder;

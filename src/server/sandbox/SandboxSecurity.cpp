@@ -253,6 +253,22 @@ void SandboxProvider::dropSecurityObject(ObjectKind kind, const ObjectRef& ref) 
     transaction.commit();
 }
 
+SqliteDb& SandboxProvider::requireMembershipChange(const ObjectRef& role) {
+    SqliteDb& db = databaseDb(role.database);
+    // An application role is no role to change members of: the server looks the role up among
+    // the standard roles only and does not find it.
+    if (PrincipalType(db, role.name) != QLatin1String("R"))
+        RaiseRoleMissing(role.name);
+    if (role.name.compare(kPublic, Qt::CaseInsensitive) == 0)
+        RaiseReservedName(role.name);
+    const bool fixedRole =
+        db.scalar(QStringLiteral("SELECT is_fixed FROM sb_principals WHERE name = ?"), {role.name})
+            .toBool();
+    requireDatabaseRight(
+        role.database, fixedRole ? QStringList{} : QStringList{QStringLiteral("db_securityadmin")});
+    return db;
+}
+
 void SandboxProvider::addRoleMember(ObjectKind roleKind, const ObjectRef& role,
                                     const QString& member) {
     if (roleKind == ObjectKind::ServerRole) {
@@ -275,18 +291,7 @@ void SandboxProvider::addRoleMember(ObjectKind roleKind, const ObjectRef& role,
     }
     if (roleKind != ObjectKind::DatabaseRole)
         throw EOleException(QStringLiteral("Only roles have members."), OleCode::ObjectModel);
-    SqliteDb& db = databaseDb(role.database);
-    // An application role is no role to add members to: the server looks the role up among the
-    // standard roles only and does not find it.
-    if (PrincipalType(db, role.name) != QLatin1String("R"))
-        RaiseRoleMissing(role.name);
-    if (role.name.compare(kPublic, Qt::CaseInsensitive) == 0)
-        RaiseReservedName(role.name);
-    const bool fixedRole =
-        db.scalar(QStringLiteral("SELECT is_fixed FROM sb_principals WHERE name = ?"), {role.name})
-            .toBool();
-    requireDatabaseRight(
-        role.database, fixedRole ? QStringList{} : QStringList{QStringLiteral("db_securityadmin")});
+    SqliteDb& db = requireMembershipChange(role);
     const QString memberType = PrincipalType(db, member);
     if (!IsUserType(memberType) && memberType != QLatin1String("R"))
         RaiseMemberMissing(member);
@@ -329,16 +334,7 @@ void SandboxProvider::dropRoleMember(ObjectKind roleKind, const ObjectRef& role,
     }
     if (roleKind != ObjectKind::DatabaseRole)
         throw EOleException(QStringLiteral("Only roles have members."), OleCode::ObjectModel);
-    SqliteDb& db = databaseDb(role.database);
-    if (PrincipalType(db, role.name) != QLatin1String("R"))
-        RaiseRoleMissing(role.name);
-    if (role.name.compare(kPublic, Qt::CaseInsensitive) == 0)
-        RaiseReservedName(role.name);
-    const bool fixedRole =
-        db.scalar(QStringLiteral("SELECT is_fixed FROM sb_principals WHERE name = ?"), {role.name})
-            .toBool();
-    requireDatabaseRight(
-        role.database, fixedRole ? QStringList{} : QStringList{QStringLiteral("db_securityadmin")});
+    SqliteDb& db = requireMembershipChange(role);
     if (PrincipalType(db, member).isEmpty())
         RaiseMemberMissing(member);
     if (Same(member, "dbo"))
