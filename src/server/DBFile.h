@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/ServerObject.h"
+#include "server/DatabaseFile.h"
 
 #include <QString>
 #include <memory>
@@ -10,27 +10,12 @@ namespace vorn {
 class FileGroup;
 
 // A data file of a file group. Its sizes and growth are set before Add.
-class DBFile : public ServerObject, public std::enable_shared_from_this<DBFile> {
+class DBFile : public DatabaseFile, public std::enable_shared_from_this<DBFile> {
 public:
     DBFile() = default;
     explicit DBFile(DBFileDef def)
-        : m_def(std::move(def)) {}
+        : DatabaseFile(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    const DBFileDef& Def() const { return m_def; }
-    QString PhysicalName() const { return m_def.physicalName; }
-    void SetPhysicalName(const QString& path) { m_def.physicalName = path; }
-    // Megabytes; a maximum size of -1 is unlimited.
-    double Size() const { return m_def.sizeMB; }
-    void SetSize(double megabytes) { m_def.sizeMB = megabytes; }
-    double MaximumSize() const { return m_def.maximumSizeMB; }
-    void SetMaximumSize(double megabytes) { m_def.maximumSizeMB = megabytes; }
-    // Growth in percent (growth type 1) or megabytes (0).
-    double FileGrowth() const { return m_def.growth; }
-    void SetFileGrowth(double growth) { m_def.growth = growth; }
-    int FileGrowthType() const { return m_def.growthType; }
-    void SetFileGrowthType(int type) { m_def.growthType = type; }
     bool PrimaryFile() const { return m_def.isPrimary; }
     std::shared_ptr<FileGroup> Parent() const { return m_parent.lock(); }
 
@@ -49,7 +34,6 @@ public:
 private:
     ObjectRef RefIn(const FileGroup& parent) const;
 
-    DBFileDef m_def;
     std::weak_ptr<FileGroup> m_parent;
 };
 

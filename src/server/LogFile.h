@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/ServerObject.h"
+#include "server/DatabaseFile.h"
 
 #include <QString>
 #include <memory>
@@ -10,27 +10,11 @@ namespace vorn {
 class Database;
 
 // A file of a database's transaction log. Its sizes and growth are set before Add.
-class LogFile : public ServerObject, public std::enable_shared_from_this<LogFile> {
+class LogFile : public DatabaseFile, public std::enable_shared_from_this<LogFile> {
 public:
     LogFile() = default;
     explicit LogFile(DBFileDef def)
-        : m_def(std::move(def)) {}
-
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    const DBFileDef& Def() const { return m_def; }
-    QString PhysicalName() const { return m_def.physicalName; }
-    void SetPhysicalName(const QString& path) { m_def.physicalName = path; }
-    // Megabytes; a maximum size of -1 is unlimited.
-    double Size() const { return m_def.sizeMB; }
-    void SetSize(double megabytes) { m_def.sizeMB = megabytes; }
-    double MaximumSize() const { return m_def.maximumSizeMB; }
-    void SetMaximumSize(double megabytes) { m_def.maximumSizeMB = megabytes; }
-    // Growth in percent (growth type 1) or megabytes (0).
-    double FileGrowth() const { return m_def.growth; }
-    void SetFileGrowth(double growth) { m_def.growth = growth; }
-    int FileGrowthType() const { return m_def.growthType; }
-    void SetFileGrowthType(int type) { m_def.growthType = type; }
+        : DatabaseFile(std::move(def)) {}
 
     // Shrinks the file to newSizeMB (-1: as small as possible) with truncate method 0 truncate,
     // 1 no truncate, 2 truncate only, 3 empty file; returns the server's report.
@@ -52,7 +36,6 @@ public:
 private:
     ObjectRef RefIn(const Database& parent) const;
 
-    DBFileDef m_def;
     std::weak_ptr<Database> m_parent;
 };
 
