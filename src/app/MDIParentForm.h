@@ -2,6 +2,7 @@
 
 #include "core/vnRegistration.h"
 
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class QMdiArea;
-class QMdiSubWindow;
 
 namespace vorn {
 
@@ -76,6 +76,9 @@ public:
 
     // The class name windows of this class store their position under ("TEditorForm").
     QString StorageClassName() const;
+    // The window's own class, also while it is being destroyed (when metaObject() has already
+    // fallen back to this base class).
+    const QMetaObject* FormClass() const;
 
     // The frame the window lives in as a child window (nullptr otherwise).
     QMdiSubWindow* SubWindow() const { return m_subWindow; }
@@ -89,9 +92,15 @@ public:
     // becomes current.
     void Activated();
 
+    // Closes the window (its frame, for a child window), which destroys it; false when the
+    // window declined to close.
+    bool CloseWindow();
+
     // The window list: windows move to the front when they receive the focus; new ones are
     // appended at the end.
     static const QList<TMDIParentForm*>& WindowList();
+    // The child windows of the main window, in the order they were created.
+    static QList<TMDIParentForm*> ChildWindows();
     // The child area every child window goes into (set by the main window).
     static void SetChildArea(QMdiArea* area);
     static QMdiArea* ChildArea();
@@ -119,6 +128,7 @@ private:
     TDBKinds m_allowedKinds = TDBKinds::All();
     bool m_followsCurrentConnection = true;
     std::shared_ptr<vorn::Database> m_database;
+    const QMetaObject* m_formClass = nullptr; // set once construction is complete
     QPointer<QMdiSubWindow> m_subWindow;
     // Bounds and state as last seen, so destruction can store them whatever is torn down first.
     QRect m_lastBounds;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/vnRegistration.h"
+#include "data/Session.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +12,7 @@
 
 namespace vorn {
 
-class Session;
 class SQLServer;
-struct Credentials;
 
 // One open link to a server, made from one registration. Its session (the program's query
 // connection) runs queries and stored procedures; windows bound to it reach the server through

@@ -5,6 +5,7 @@
 #include "app/MDIParentForm.h"
 #include "app/vnApplication.h"
 #include "browser/DataBrowserForm.h"
+#include "core/SettingsKeys.h"
 #include "editor/EditorForm.h"
 #include "sandbox/PreparedSandbox.h"
 
@@ -16,6 +17,8 @@ namespace vorn::test {
 ShellEnvironment::ShellEnvironment() {
     CopyPreparedSandbox();
     m_app = std::make_unique<AppObjectScope>();
+    // The connect dialog would open by itself at the first activation; tests of that set it.
+    AppObject().Storage().Write(Settings::AutoOpenConnectWindow, false);
     m_globals = std::make_unique<TGlobalsDM>();
     RegisterDataBrowserWindow();
     RegisterEditorWindow();

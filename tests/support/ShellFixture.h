@@ -18,8 +18,9 @@ namespace vorn::test {
 
 // What every test of the application shell starts from: a settings folder of its own holding a
 // fresh sandbox server (with the sample database), the application object, the globals, the
-// child-window factories of the data browser and the SQL editor, and scripted dialogs. Options
-// that would open windows on their own are left at their defaults.
+// child-window factories of the data browser and the SQL editor, and scripted dialogs.
+// "Auto open connect window" is off, so no dialog opens by itself when the application is
+// activated; the other options keep their defaults.
 class ShellEnvironment {
 public:
     ShellEnvironment();

@@ -1,0 +1,180 @@
+#include "app/vnConnection.h"
+
+#include "app/AppVersion.h"
+#include "app/Broadcast.h"
+#include "app/vnApplication.h"
+#include "data/Session.h"
+#include "server/ProviderFactory.h"
+#include "server/SQLServer.h"
+#include "server/SessionFactory.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+namespace vorn {
+
+namespace {
+
+// The statement that lists the databases the login may use; it reads the same on every server
+// version the program speaks to, and on the sandbox.
+const char* const kDatabaseListSql =
+    "SELECT name FROM master.dbo.sysdatabases WHERE has_dbaccess(name) = 1 ORDER BY name";
+
+SessionOptions CurrentSessionOptions() {
+    if (TvnApplication* app = AppObjectOrNull())
+        return SessionOptions::fromSettings(app->Storage());
+    return SessionOptions::fromSettings(TvnStorage());
+}
+
+// Every statement's outcome goes to every form as the execute-complete message. A statement run
+// on a worker thread reports from there; its message is delivered on the GUI thread.
+void BroadcastExecuteComplete(ExecuteStatus status) {
+    const auto send = [status] {
+        BroadcastMessage(WindowMessage::ExecuteComplete, static_cast<qintptr>(status), 0);
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        send();
+    else
+        QMetaObject::invokeMethod(app, send, Qt::QueuedConnection);
+}
+
+} // namespace
+
+// --- TvnConnection -------------------------------------------------------------------------
+
+TvnConnection::TvnConnection(QObject* owner)
+    : QObject(owner) {}
+
+TvnConnection::~TvnConnection() {
+    // A subclass closes in its own destructor, so its DoAfterDisconnect still runs; this only
+    // catches what is left.
+    if (m_session) {
+        m_session->close();
+        m_session.reset();
+    }
+}
+
+void TvnConnection::SetRegistration(TvnRegistration* registration) {
+    m_registration = registration;
+}
+
+void TvnConnection::Open(const std::optional<Credentials>& credentials) {
+    if (!m_registration)
+        throw Exception(QStringLiteral("The connection has no registration to connect with."));
+    if (m_session)
+        return;
+    m_session = OpenServerSession(m_registration->ConnectString, CurrentSessionOptions(),
+                                  credentials);
+    m_session->setExecuteCompleteListener(BroadcastExecuteComplete);
+    DoAfterConnect();
+}
+
+void TvnConnection::Close() {
+    if (!m_session)
+        return;
+    m_session->close();
+    m_session.reset();
+    DoAfterDisconnect();
+}
+
+bool TvnConnection::Connected() const {
+    return m_session && m_session->isOpen();
+}
+
+QString TvnConnection::DisplayText() const {
+    if (!m_registration)
+        return {};
+    return m_registration->DataSource + QStringLiteral(" (") + m_registration->UserID +
+           QLatin1Char(')');
+}
+
+void TvnConnection::DoAfterConnect() {
+    m_registration->LastConnect = QDateTime::currentDateTime();
+}
+
+void TvnConnection::DoAfterDisconnect() {}
+
+// --- TssConnection -------------------------------------------------------------------------
+
+TssConnection::TssConnection(QObject* owner)
+    : TvnConnection(owner) {}
+
+TssConnection::~TssConnection() {
+    Close(); // here, while DoAfterDisconnect still reaches this class
+}
+
+void TssConnection::DoAfterConnect() {
+    TvnConnection::DoAfterConnect();
+
+    const TvnRegistration& registration = *Registration();
+    m_server = std::make_shared<SQLServer>(MakeProvider(registration.ConnectString));
+    m_server->SetName(registration.DataSource);
+    m_server->SetLoginSecure(registration.IntegratedSecurity);
+    // The object model caches nothing across calls and every call goes through the provider,
+    // so there are no caching or reconnect switches to turn on before connecting.
+    m_server->SetApplicationName(ProgramName());
+    m_server->SetLogin(registration.UserID);
+    m_server->SetPassword(registration.Password);
+    m_server->Connect();
+
+    RefreshDatabases();
+}
+
+void TssConnection::RefreshDatabases() {
+    m_databases.clear();
+    const ExecuteResult result = ADOConnection()->execute(QString::fromLatin1(kDatabaseListSql));
+    if (result.resultSets.isEmpty())
+        return;
+    for (const Row& row : result.resultSets.first().rows)
+        m_databases.push_back(TssDatabase{this, row.value(0).toString()});
+}
+
+void TssConnection::DoAfterDisconnect() {
+    TvnConnection::DoAfterDisconnect();
+    if (m_server) {
+        m_server->DisConnect();
+        m_server.reset();
+    }
+}
+
+// --- TvnConnections ------------------------------------------------------------------------
+
+int TvnConnections::IndexOf(const TvnConnection* connection) const {
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == connection)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TvnConnections::Add(std::unique_ptr<TvnConnection> connection) {
+    m_items.push_back(std::move(connection));
+}
+
+void TvnConnections::Remove(TvnConnection* connection) {
+    const int index = IndexOf(connection);
+    if (index < 0)
+        return;
+    // Out of the list first, so nothing finds it while it closes.
+    std::unique_ptr<TvnConnection> removed = std::move(m_items[static_cast<size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+}
+
+void TvnConnections::Clear() {
+    while (!m_items.empty()) {
+        std::unique_ptr<TvnConnection> last = std::move(m_items.back());
+        m_items.pop_back();
+    }
+}
+
+void GetDatabaseNames(const TvnConnection* connection, QStringList& strings) {
+    const auto* ss = qobject_cast<const TssConnection*>(connection);
+    if (!ss)
+        return;
+    strings.clear();
+    for (const TssDatabase& database : ss->Databases())
+        strings << database.Name;
+}
+
+} // namespace vorn
