@@ -42,7 +42,6 @@ public:
     void PrepareSelector(QWidget* button);
 
 private:
-
     QMenu* m_selConnection; // owned
     bool m_activated = false;
 };

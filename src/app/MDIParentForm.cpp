@@ -70,9 +70,9 @@ void TMDIParentForm::SetAlterMode(quint8 value) {
 }
 
 void TMDIParentForm::UpdateConnectionText() {
-    const QString text =
-        m_connection ? QStringLiteral("Current connection: ") + m_connection->DisplayText()
-                     : QString();
+    const QString text = m_connection
+                             ? QStringLiteral("Current connection: ") + m_connection->DisplayText()
+                             : QString();
     for (QStatusBar* bar : findChildren<QStatusBar*>())
         bar->showMessage(text);
 }
@@ -121,10 +121,10 @@ void TMDIParentForm::PlaceChild() {
         CascadeLeft = frame->x();
         CascadeTop = frame->y();
     }
-    const int width = stored.Width != -1 ? stored.Width
+    const int width = stored.Width != -1   ? stored.Width
                       : DefaultWidth != -1 ? DefaultWidth
                                            : frame->width();
-    const int height = stored.Height != -1 ? stored.Height
+    const int height = stored.Height != -1   ? stored.Height
                        : DefaultHeight != -1 ? DefaultHeight
                                              : frame->height();
     frame->resize(width, height);
@@ -217,8 +217,7 @@ bool TMDIParentForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMDIParentForm::changeEvent(QEvent* event) {
     // A window of its own (not inside the main window) is activated by the window system.
-    if (event->type() == QEvent::ActivationChange && !m_subWindow && isWindow() &&
-        isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && !m_subWindow && isWindow() && isActiveWindow())
         RunGuarded([this] { Activated(); });
     QWidget::changeEvent(event);
 }

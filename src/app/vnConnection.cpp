@@ -65,8 +65,8 @@ void TvnConnection::Open(const std::optional<Credentials>& credentials) {
         throw Exception(QStringLiteral("The connection has no registration to connect with."));
     if (m_session)
         return;
-    m_session = OpenServerSession(m_registration->ConnectString, CurrentSessionOptions(),
-                                  credentials);
+    m_session =
+        OpenServerSession(m_registration->ConnectString, CurrentSessionOptions(), credentials);
     m_session->setExecuteCompleteListener(BroadcastExecuteComplete);
     DoAfterConnect();
 }

@@ -53,8 +53,9 @@ TvnRegistration* ShellEnvironment::AddOtherRegistration(const QString& name) {
     TvnRegistration* registration = AppObject().Registrations().Add();
     registration->Name = name;
     registration->Kind = dkOther;
-    SetConnectString(*registration, QStringLiteral("Driver=SQLite3;Database=%1")
-                                        .arg(m_home.file(QStringLiteral("other.db"))));
+    SetConnectString(
+        *registration,
+        QStringLiteral("Driver=SQLite3;Database=%1").arg(m_home.file(QStringLiteral("other.db"))));
     return registration;
 }
 
