@@ -85,6 +85,9 @@ void TOptionsPageDisplay::ChooseFont() {
 
 void TOptionsPageDisplay::Load(const TvnStorage& storage) {
     QFont font(storage.Read(Settings::FontName));
+    // Where the named font is missing, the sample falls back to a fixed-pitch one, as an
+    // editor font would.
+    font.setStyleHint(QFont::TypeWriter);
     if (const int size = storage.Read(Settings::FontSize); size > 0)
         font.setPointSize(size);
     font.setBold(storage.Read(Settings::FontBold));
