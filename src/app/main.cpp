@@ -1,17 +1,38 @@
+#include "app/ErrorHandler.h"
+#include "app/GlobalsDM.h"
+#include "app/ImagesDataModule.h"
+#include "app/MainForm.h"
+#include "app/vnApplication.h"
 #include "app/vnQtApplication.h"
+#include "browser/DataBrowserForm.h"
+#include "editor/EditorForm.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
 
 int main(int argc, char* argv[]) {
-    vorn::TvnQtApplication app(argc, argv); // errors of any event reach the error handler
+    using namespace vorn;
+    TvnQtApplication app(argc, argv); // errors of any event reach the error handler
+    // The application object (settings, registrations, connections) outlives every window.
+    AppObjectScope appObject;
     QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
     QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VORN for SQL Server"));
-    window.resize(1024, 720);
-    window.show();
-    return QApplication::exec();
+    int result = 0;
+    {
+        auto globals = std::make_unique<TGlobalsDM>();
+        auto images = std::make_unique<TImagesDataModule>();
+        RegisterDataBrowserWindow();
+        RegisterEditorWindow();
+
+        auto mainForm = std::make_unique<TMainForm>();
+        mainForm->show(); // maximised by its creation
+        result = QApplication::exec();
+
+        // Every window goes first (child windows store their positions), then the settings
+        // reach the file, once; a file that cannot be written is reported.
+        RunGuarded([&mainForm] { ShutDownWindows(std::move(mainForm)); });
+    }
+    return result;
 }

@@ -1,0 +1,353 @@
+#include "app/MainForm.h"
+
+#include "app/AboutForm.h"
+#include "app/Broadcast.h"
+#include "app/ChildWindows.h"
+#include "app/ErrorHandler.h"
+#include "app/GlobalsDM.h"
+#include "app/Help.h"
+#include "app/ImagesDataModule.h"
+#include "app/LoginForm.h"
+#include "app/MDIParentForm.h"
+#include "app/Mail.h"
+#include "app/OptionsForm.h"
+#include "app/vnApplication.h"
+#include "core/SettingsKeys.h"
+#include "core/vnRegistration.h"
+#include "server/sandbox/SandboxProvider.h"
+#include "widgets/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace vorn {
+
+namespace {
+
+// "User D&atatype..." -> "User Datatype": the caption as plain words.
+QString PlainCaption(QString caption) {
+    caption.remove(QLatin1Char('&'));
+    if (caption.endsWith(QLatin1String("...")))
+        caption.chop(3);
+    return caption;
+}
+
+// The application-workspace colour of a multiple-document frame: a mid grey behind the
+// child windows.
+const QColor kAppWorkspace(171, 171, 171);
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent)
+    , MDIArea(new QMdiArea(this)) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("VORN for SQL Server"));
+    setWindowIcon(Image16(Img16::DataBrowser));
+
+    MDIArea->setObjectName(QStringLiteral("MDIArea"));
+    MDIArea->setBackground(kAppWorkspace);
+    MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(MDIArea);
+    // Child windows go into this frame; activating one makes its connection current.
+    TMDIParentForm::SetChildArea(MDIArea);
+
+    BuildActions();
+    BuildMenus();
+    BuildToolBar();
+
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+
+    if (TvnApplication* app = AppObjectOrNull()) {
+        connect(app, &TvnApplication::connectionsChanged, this,
+                Guarded([this] { UpdateActions(); }));
+        connect(app, &TvnApplication::currentConnectionChanged, this,
+                Guarded([this] { UpdateActions(); }));
+    }
+    UpdateActions();
+    resize(1024, 720);
+
+    // A registration that cannot be loaded is reported; the rest of the creation is skipped
+    // and the window still opens.
+    RunGuarded([this] {
+        LoadRegistrations();
+        setWindowState(windowState() | Qt::WindowMaximized);
+        SetHelpContext(this, HelpContext::Contents);
+    });
+}
+
+TMainForm::~TMainForm() {
+    // The child windows go while the frame still stands, so each stores its position; then
+    // the frame stops being the place new child windows go.
+    for (QMdiSubWindow* window : MDIArea->subWindowList())
+        delete window;
+    if (TMDIParentForm::ChildArea() == MDIArea)
+        TMDIParentForm::SetChildArea(nullptr);
+}
+
+QString TMainForm::SandboxRegistrationName() {
+    return QStringLiteral("Sandbox (embedded)");
+}
+
+QAction* TMainForm::NewAction(const QString& caption, const QString& hint, int image) {
+    auto* action = new QAction(caption, this);
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
+    if (image >= 0)
+        action->setIcon(Image16(image));
+    return action;
+}
+
+QAction* TMainForm::NewCreateAction(const QString& caption) {
+    QAction* action = NewAction(caption);
+    // The create dialogs come with a later version; the action keeps its place and its rule.
+    connect(action, &QAction::triggered, this, Guarded([caption] {
+                AppObject().SelectSQLServerConnection();
+                ShowMessage(PlainCaption(caption) +
+                            QStringLiteral(" dialog is not available in this version."));
+            }));
+    m_createActions << action;
+    return action;
+}
+
+void TMainForm::BuildActions() {
+    actDataBrowser = NewAction(QStringLiteral("&DataBrowser"),
+                               QStringLiteral("Open DataBrowser Window"), Img16::DataBrowser);
+    actEditor =
+        NewAction(QStringLiteral("SQL &Editor"), QStringLiteral("Show Editor"), Img16::Editor);
+    actOptions =
+        NewAction(QStringLiteral("&Options..."), QStringLiteral("Show Options"), Img16::Options);
+    connect(actDataBrowser, &QAction::triggered, this, Guarded([this] { OpenDataBrowser(); }));
+    connect(actEditor, &QAction::triggered, this, Guarded([this] { OpenEditor(); }));
+    connect(actOptions, &QAction::triggered, this, Guarded([this] { ShowOptions(); }));
+
+    actAddTable = NewCreateAction(QStringLiteral("&Table..."));
+    actAddView = NewCreateAction(QStringLiteral("&View..."));
+    actAddProc = NewCreateAction(QStringLiteral("&Stored Procedure..."));
+    actAddUser = NewCreateAction(QStringLiteral("&User..."));
+    actAddUserDT = NewCreateAction(QStringLiteral("User D&atatype..."));
+    actAddDefault = NewCreateAction(QStringLiteral("&Default..."));
+    actAddRule = NewCreateAction(QStringLiteral("&Rule..."));
+    actAddRole = NewCreateAction(QStringLiteral("R&ole..."));
+    actAddLogin = NewCreateAction(QStringLiteral("&Login..."));
+    actAddLogFile = NewCreateAction(QStringLiteral("Log &File..."));
+    actAddDB = NewCreateAction(QStringLiteral("Data&base..."));
+    actAddFilegroup = NewCreateAction(QStringLiteral("File &Group..."));
+
+    actNewConnection = NewAction(QStringLiteral("&New Connection..."));
+    actEndConnection = NewAction(QStringLiteral("&End Connection..."));
+    actExit = NewAction(QStringLiteral("E&xit"));
+    // Both open the connect dialog: one to connect, the other to disconnect there.
+    connect(actNewConnection, &QAction::triggered, this, Guarded([this] { ShowConnect(); }));
+    connect(actEndConnection, &QAction::triggered, this, Guarded([this] { ShowConnect(); }));
+    connect(actExit, &QAction::triggered, this, Guarded([this] { close(); }));
+
+    actCascade = NewAction(QStringLiteral("&Cascade"));
+    actTile = NewAction(QStringLiteral("&Tile"));
+    actArrangeAll = NewAction(QStringLiteral("&Arrange All"));
+    connect(actCascade, &QAction::triggered, this,
+            Guarded([this] { MDIArea->cascadeSubWindows(); }));
+    connect(actTile, &QAction::triggered, this, Guarded([this] { MDIArea->tileSubWindows(); }));
+    connect(actArrangeAll, &QAction::triggered, this, Guarded([this] { ArrangeAll(); }));
+
+    actHelpContents = NewAction(QStringLiteral("&Contents"));
+    actJoinMailingList = NewAction(QStringLiteral("&Join mailing list"));
+    actAbout = NewAction(QStringLiteral("&About..."));
+    connect(actHelpContents, &QAction::triggered, this,
+            Guarded([] { ShowHelpContext(HelpContext::Contents); }));
+    connect(actJoinMailingList, &QAction::triggered, this,
+            Guarded([] { JoinMailingList(AppObject().Storage()); }));
+    connect(actAbout, &QAction::triggered, this,
+            Guarded([this] { ShowAboutBox(AppObject().Storage(), this); }));
+}
+
+void TMainForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->addAction(actNewConnection);
+    mnuFile->addAction(actEndConnection);
+    mnuFile->addSeparator();
+    mnuOpen = mnuFile->addMenu(QStringLiteral("Open"));
+    mnuOpen->addAction(actDataBrowser);
+    mnuOpen->addAction(actEditor);
+    mnuFile->addSeparator();
+    mnuFile->addAction(actExit);
+
+    mnuCreate = bar->addMenu(QStringLiteral("&Create"));
+    mnuCreate->addActions(m_createActions);
+    connect(mnuCreate, &QMenu::aboutToShow, this, Guarded([this] { PrepareCreateMenu(); }));
+
+    mnuView = bar->addMenu(QStringLiteral("&View"));
+    mnuView->addAction(actOptions);
+
+    mnuWindow = bar->addMenu(QStringLiteral("&Window"));
+    mnuWindow->addAction(actCascade);
+    mnuWindow->addAction(actTile);
+    mnuWindow->addAction(actArrangeAll);
+    connect(mnuWindow, &QMenu::aboutToShow, this, Guarded([this] { UpdateWindowList(); }));
+
+    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelp->addAction(actHelpContents);
+    mnuHelp->addSeparator();
+    mnuHelp->addAction(actJoinMailingList);
+    mnuHelp->addAction(actAbout);
+}
+
+void TMainForm::BuildToolBar() {
+    ToolBar1 = addToolBar(QStringLiteral("Standard"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(TImagesDataModule::Size16);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setMovable(false);
+    ToolBar1->addAction(actDataBrowser);
+    ToolBar1->addAction(actEditor);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actOptions);
+}
+
+void TMainForm::LoadRegistrations() {
+    TvnStorage& storage = AppObject().Storage();
+    TvnRegistrations& registrations = AppObject().Registrations();
+    // A settings file without a Registrations section has never been through the connect
+    // dialog: this is the very first start.
+    const bool firstStart = !storage.SectionExists(Settings::RegistrationCount.section);
+    vorn::LoadRegistrations(storage, registrations);
+    if (!firstStart)
+        return;
+    // A newcomer can try every window at once on the embedded sandbox server.
+    TvnRegistration* sandbox = registrations.Add();
+    sandbox->Name = SandboxRegistrationName();
+    sandbox->Kind = dkSQLServer;
+    SetConnectString(*sandbox, QStringLiteral("Provider=VORN.Sandbox;Data Source=sandbox;"
+                                              "Initial Catalog=%1;User ID=sa")
+                                   .arg(sandbox::SandboxProvider::SampleDatabaseName()));
+    // Kept in the settings, so the next start finds the section and adds nothing.
+    SaveRegistrations(storage, registrations);
+}
+
+void TMainForm::UpdateActions() {
+    const TvnApplication* app = AppObjectOrNull();
+    const bool sqlServer = app && app->HasSQLServerConnection();
+    actDataBrowser->setEnabled(sqlServer);
+    actEditor->setEnabled(sqlServer);
+    for (QAction* action : std::as_const(m_createActions))
+        action->setEnabled(sqlServer);
+    actOptions->setEnabled(true);
+}
+
+void TMainForm::PrepareCreateMenu() {
+    UpdateActions();
+    const TvnApplication* app = AppObjectOrNull();
+    if (app && app->CurrentConnection())
+        return;
+    for (QAction* action : std::as_const(m_createActions))
+        action->setEnabled(false);
+}
+
+void TMainForm::UpdateWindowList() {
+    for (QAction* action : std::as_const(m_windowListActions)) {
+        mnuWindow->removeAction(action);
+        delete action;
+    }
+    m_windowListActions.clear();
+
+    const QList<QMdiSubWindow*> windows = MDIArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_windowListActions << mnuWindow->addSeparator();
+    const QMdiSubWindow* active = MDIArea->activeSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        ++number;
+        const QString title =
+            window->widget() ? window->widget()->windowTitle() : window->windowTitle();
+        const QString caption = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                            : QStringLiteral("%1 %2").arg(number).arg(title);
+        QAction* action = mnuWindow->addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(window == active);
+        QPointer<QMdiSubWindow> target(window);
+        connect(action, &QAction::triggered, this, Guarded([this, target] {
+                    if (target)
+                        MDIArea->setActiveSubWindow(target);
+                }));
+        m_windowListActions << action;
+    }
+}
+
+void TMainForm::ArrangeAll() {
+    const QRect area = MDIArea->viewport()->rect();
+    int x = 0;
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* window : MDIArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized())
+            continue;
+        const QSize size = window->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = qMax(rowHeight, size.height());
+        window->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+void TMainForm::OpenDataBrowser() {
+    // The browser works on SQL Server only: the first such connection becomes current first.
+    AppObject().SelectSQLServerConnection();
+    OpenChildWindow(ChildWindowKind::DataBrowser);
+}
+
+void TMainForm::OpenEditor() {
+    OpenChildWindow(ChildWindowKind::Editor);
+}
+
+void TMainForm::ShowOptions() {
+    if (!ShowOptionsDialog())
+        return;
+    BroadcastMessage(WindowMessage::OptionsChanged);
+    if (TGlobalsDM* globals = GlobalsDM())
+        globals->ReloadStyles();
+}
+
+void TMainForm::ShowConnect() {
+    ShowConnectDialog();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    // Closing the main window ends the program, whatever other windows are still open.
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+void ShutDownWindows(std::unique_ptr<TMainForm> mainForm) {
+    mainForm.reset();
+    // Windows shown on their own, outside the frame, store their positions too.
+    const QList<TMDIParentForm*> windows = TMDIParentForm::WindowList();
+    QList<QPointer<TMDIParentForm>> remaining;
+    for (TMDIParentForm* window : windows)
+        remaining << window;
+    for (const QPointer<TMDIParentForm>& window : std::as_const(remaining))
+        delete window.data();
+    AppObject().Storage().UpdateFile();
+}
+
+} // namespace vorn

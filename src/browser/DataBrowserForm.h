@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/MDIParentForm.h"
+
+class QLabel;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace vorn {
+
+// The data browser: a child window bound to one SQL Server connection, showing the objects of
+// its databases. Connections of other kinds are offered disabled in its connection selector.
+class TDataBrowserForm : public TMDIParentForm {
+    Q_OBJECT
+public:
+    TDataBrowserForm(QWidget* owner, bool asMDIChild);
+    ~TDataBrowserForm() override;
+
+    // Children, owned by the window.
+    QToolBar* ToolBar1;
+    QToolButton* ToolButton2; // the connection selector
+    QLabel* lblContents;
+    QStatusBar* StatusBar1; // one simple text: the connection
+};
+
+// Makes the main window's "&DataBrowser" action and the open-after-connect option open a new
+// data browser as a child window.
+void RegisterDataBrowserWindow();
+
+} // namespace vorn

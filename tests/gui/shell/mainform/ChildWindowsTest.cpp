@@ -1,0 +1,122 @@
+// Child windows inside the main window: where they open, what they store when they close, and
+// the connections their selector offers.
+#include "MainFormFixture.h"
+
+#include "app/ChildWindows.h"
+#include "app/MDIParentForm.h"
+#include "app/GlobalsDM.h"
+#include "app/vnApplication.h"
+#include "browser/DataBrowserForm.h"
+#include "editor/EditorForm.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace vorn::test {
+namespace {
+
+TEditorForm* OpenEditor() {
+    return qobject_cast<TEditorForm*>(OpenChildWindow(ChildWindowKind::Editor));
+}
+
+TWindowPosition StoredEditorPosition() {
+    return AppObject().Storage().ReadWindowPosition(QStringLiteral("TEditorForm"));
+}
+
+TWindowPosition PositionOf(const QRect& bounds) {
+    return {bounds.top(), bounds.left(), bounds.width(), bounds.height()};
+}
+
+TEST_F(MainFormTest, EditorsOpenAtTheStoredPlaceThenCascadeBy22Pixels) {
+    AppObject().Storage().WriteWindowPosition(QStringLiteral("TEditorForm"),
+                                              QRect(50, 30, 400, 300));
+    TEditorForm* first = OpenEditor();
+    TEditorForm* second = OpenEditor();
+    TEditorForm* third = OpenEditor();
+    ASSERT_TRUE(first && second && third);
+
+    EXPECT_EQ(first->SubWindow()->geometry(), QRect(50, 30, 400, 300));
+    EXPECT_EQ(second->SubWindow()->geometry(), QRect(72, 52, 400, 300));
+    EXPECT_EQ(third->SubWindow()->geometry(), QRect(94, 74, 400, 300));
+
+    // Another class of window is placed on its own.
+    auto* browser = qobject_cast<TDataBrowserForm*>(OpenChildWindow(ChildWindowKind::DataBrowser));
+    ASSERT_TRUE(browser);
+    EXPECT_NE(browser->SubWindow()->pos(), QPoint(116, 96));
+}
+
+TEST_F(MainFormTest, OnlyTheLastEditorClosedStoresItsBounds) {
+    TEditorForm* editors[] = {OpenEditor(), OpenEditor(), OpenEditor()};
+    OpenChildWindow(ChildWindowKind::DataBrowser); // another class does not count
+    editors[0]->CloseWindow();
+    editors[1]->CloseWindow();
+    DeleteClosedWindows();
+    EXPECT_FALSE(StoredEditorPosition().isStored());
+
+    editors[2]->SubWindow()->setGeometry(60, 40, 380, 260);
+    editors[2]->CloseWindow();
+    DeleteClosedWindows();
+    EXPECT_EQ(StoredEditorPosition(), PositionOf(QRect(60, 40, 380, 260)));
+}
+
+TEST_F(MainFormTest, MaximisedOrMinimisedWindowStoresNothing) {
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        TEditorForm* editor = OpenEditor();
+        editor->SubWindow()->setWindowState(state);
+        editor->CloseWindow();
+        DeleteClosedWindows();
+        EXPECT_FALSE(StoredEditorPosition().isStored()) << int(state);
+    }
+}
+
+struct SelectorItem {
+    QString caption;
+    bool checked;
+    bool enabled;
+    friend bool operator==(const SelectorItem&, const SelectorItem&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const SelectorItem& item) {
+        return out << item.caption.toStdString() << (item.checked ? " checked" : "")
+                   << (item.enabled ? "" : " disabled");
+    }
+};
+
+std::vector<SelectorItem> SelectorOf(QToolButton* button) {
+    GlobalsDM()->PrepareSelector(button);
+    std::vector<SelectorItem> items;
+    for (const QAction* action : GlobalsDM()->pmSelConnection()->actions())
+        items.push_back({action->text(), action->isChecked(), action->isEnabled()});
+    return items;
+}
+
+TEST_F(MainFormTest, SelectorOffersOtherConnectionsOnlyToWindowsThatAcceptThem) {
+    TvnConnection* sqlServer = AppObject().Connect(env.AddSandboxRegistration("Sandbox"));
+    TvnConnection* other = AppObject().Connect(env.AddOtherRegistration("Other"));
+    ASSERT_TRUE(sqlServer && other);
+    AppObject().SetCurrentConnection(sqlServer);
+    auto* browser = qobject_cast<TDataBrowserForm*>(OpenChildWindow(ChildWindowKind::DataBrowser));
+    TEditorForm* editor = OpenEditor();
+    ASSERT_TRUE(browser && editor);
+    EXPECT_EQ(browser->ToolButton2->toolTip(), "Change active connection for this window");
+    EXPECT_EQ(editor->ToolButton2->toolTip(), "Change active connection for this window");
+
+    const QString sqlText = sqlServer->DisplayText();
+    const QString otherText = other->DisplayText();
+    EXPECT_EQ(SelectorOf(browser->ToolButton2),
+              (std::vector<SelectorItem>{{sqlText, true, true}, {otherText, false, false}}));
+    EXPECT_EQ(SelectorOf(editor->ToolButton2),
+              (std::vector<SelectorItem>{{sqlText, true, true}, {otherText, false, true}}));
+
+    // Choosing an item binds the window, makes the connection current and shows it.
+    EXPECT_EQ(editor->StatusBar1->currentMessage(), "Current connection: sandbox (sa)");
+    GlobalsDM()->pmSelConnection()->actions().at(1)->trigger();
+    EXPECT_EQ(editor->Connection(), other);
+    EXPECT_EQ(AppObject().CurrentConnection(), other);
+    EXPECT_EQ(editor->StatusBar1->currentMessage(), "Current connection: " + otherText);
+    EXPECT_EQ(browser->Connection(), sqlServer);
+}
+
+} // namespace
+} // namespace vorn::test
