@@ -1,0 +1,107 @@
+#pragma once
+
+#include "data/Session.h"
+#include "server/sandbox/SandboxSqlRewrite.h"
+
+#include <QHash>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_stmt;
+struct sqlite3_value;
+
+namespace vorn::sandbox {
+
+class SandboxProvider;
+class SandboxSqlStatement;
+
+// How a sandbox session logs in: the values of its connection string.
+struct SandboxLogin {
+    QString userName;
+    QString password;
+    bool integratedSecurity = false;
+    QString initialCatalog; // empty: master
+};
+
+// The program's query connection to the sandbox server. T-SQL runs on the SQLite file of the
+// current database with the rewrites SandboxSqlRewrite.h describes; another database named by a
+// three-part name is attached for as long as the session stays in the current one. The login is
+// checked as the sandbox's provider checks it, and a database the login may not use is refused.
+// The list of databases reads from master.dbo.sysdatabases, with has_dbaccess(name) telling
+// which ones the login may use.
+class SandboxSession final : public Session, private SqlNameResolver {
+public:
+    // Logs in to the sandbox in `folder` (default: <settings folder>/sandbox). queryTimeout in
+    // seconds, 0 for none. Raises ESessionError: a login that fails (OleCode::LoginFailed, native
+    // 18456) and an initial catalog the login may not use (OleCode::LoginFailed, native 4060).
+    explicit SandboxSession(const SandboxLogin& login, int queryTimeout = 0,
+                            const QString& folder = {});
+    ~SandboxSession() override;
+
+    std::unique_ptr<Statement> prepare(const QString& text) override;
+    QString currentDatabase() override;
+    void cancel() override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+
+    // The login the session runs as ("BUILTIN\Administrators" for integrated security).
+    const QString& loginName() const { return m_login; }
+
+private:
+    friend class SandboxSqlStatement;
+
+    QString tableName(const QString& database, const QString& owner, const QString& name) override;
+    bool isDatabase(const QString& name) override;
+
+    sqlite3* handle() const;
+    // Makes `name` the current database: error 911 when there is none, 916 when the login may
+    // not use it (both as a failed login, 4060, at login).
+    void switchDatabase(const QString& name, bool atLogin);
+    void openFile(const QString& path);
+    void closeFile();
+    // The schema another database is attached as, attaching it first.
+    QString attach(const QString& database);
+    // Fills the session's copy of master.dbo.sysdatabases; returns its SQLite name.
+    QString refreshDatabaseList();
+    // The database a SQLite schema ("main", "db#<name>") stands for; empty for others.
+    QString databaseOfSchema(const QString& schema) const;
+    // The columns of a result as the server describes them: declared types from the catalog of
+    // the tables they come from, else from SQLite's declarations or the first row's values.
+    QList<ColumnInfo> describeColumns(sqlite3_stmt* statement, const QVariantList& firstRow,
+                                      bool hasRows);
+
+    // Statements say when they run, so cancel() can reach them from another thread.
+    void setRunning(SandboxSqlStatement* statement);
+    void forget(SandboxSqlStatement* statement);
+    // One result stream at a time: a new statement discards what others left unread.
+    void closeOtherResults(SandboxSqlStatement* keep);
+    void report(ExecuteStatus status) const { reportExecuteComplete(status); }
+    // The query timeout starts counting / stops; whether it ran out since it started.
+    void startClock();
+    void stopClock();
+    bool timedOut() const { return m_timedOut; }
+
+    static void SqlHasDbAccess(sqlite3_context* context, int count, sqlite3_value** values);
+    static void SqlLen(sqlite3_context* context, int count, sqlite3_value** values);
+    static void SqlDbName(sqlite3_context* context, int count, sqlite3_value** values);
+    static int Progress(void* session);
+
+    std::unique_ptr<SandboxProvider> m_provider;
+    QString m_login;
+    QString m_current;
+    int m_queryTimeout = 0;
+    sqlite3* m_db = nullptr;
+    QHash<QString, QString> m_attached; // schema by lower-cased database name
+    std::atomic<std::chrono::steady_clock::rep> m_deadline = 0; // 0: no clock running
+    std::atomic<bool> m_timedOut = false;
+    mutable std::mutex m_mutex; // guards m_db against cancel(), m_running and m_statements
+    SandboxSqlStatement* m_running = nullptr;
+    std::set<SandboxSqlStatement*> m_statements;
+};
+
+} // namespace vorn::sandbox

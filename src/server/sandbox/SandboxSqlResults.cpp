@@ -1,0 +1,330 @@
+#include "server/sandbox/SandboxSqlResults.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTime>
+#include <sqlite3.h>
+
+namespace vorn::sandbox {
+
+namespace {
+
+// Text longer than this is "text" rather than a string, as the server describes it.
+constexpr qint64 LongTextSize = 8000;
+
+FieldKind KindOfType(const QString& type, qint64 length) {
+    static const QHash<QString, FieldKind> kinds = {
+        {QStringLiteral("int"), FieldKind::Integer},
+        {QStringLiteral("integer"), FieldKind::Integer},
+        {QStringLiteral("smallint"), FieldKind::SmallInt},
+        {QStringLiteral("tinyint"), FieldKind::SmallInt},
+        {QStringLiteral("bigint"), FieldKind::LargeInt},
+        {QStringLiteral("bit"), FieldKind::Boolean},
+        {QStringLiteral("money"), FieldKind::Currency},
+        {QStringLiteral("smallmoney"), FieldKind::Currency},
+        {QStringLiteral("decimal"), FieldKind::Decimal},
+        {QStringLiteral("numeric"), FieldKind::Decimal},
+        {QStringLiteral("float"), FieldKind::Float},
+        {QStringLiteral("real"), FieldKind::Float},
+        {QStringLiteral("double"), FieldKind::Float},
+        {QStringLiteral("datetime"), FieldKind::DateTime},
+        {QStringLiteral("smalldatetime"), FieldKind::DateTime},
+        {QStringLiteral("datetime2"), FieldKind::DateTime},
+        {QStringLiteral("date"), FieldKind::Date},
+        {QStringLiteral("time"), FieldKind::Time},
+        {QStringLiteral("char"), FieldKind::FixedChar},
+        {QStringLiteral("nchar"), FieldKind::FixedChar},
+        {QStringLiteral("varchar"), FieldKind::String},
+        {QStringLiteral("nvarchar"), FieldKind::WideString},
+        {QStringLiteral("sysname"), FieldKind::WideString},
+        {QStringLiteral("sql_variant"), FieldKind::WideString},
+        {QStringLiteral("text"), FieldKind::Text},
+        {QStringLiteral("ntext"), FieldKind::Text},
+        {QStringLiteral("xml"), FieldKind::Text},
+        {QStringLiteral("binary"), FieldKind::Binary},
+        {QStringLiteral("varbinary"), FieldKind::Binary},
+        {QStringLiteral("image"), FieldKind::Binary},
+        {QStringLiteral("timestamp"), FieldKind::Binary},
+        {QStringLiteral("blob"), FieldKind::Binary},
+        {QStringLiteral("uniqueidentifier"), FieldKind::Guid},
+    };
+    const FieldKind kind = kinds.value(type, FieldKind::Unknown);
+    if ((kind == FieldKind::String || kind == FieldKind::WideString) &&
+        (length < 0 || length > LongTextSize))
+        return FieldKind::Text;
+    return kind;
+}
+
+int DefaultPrecision(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::SmallInt:
+        return 5;
+    case FieldKind::Integer:
+        return 10;
+    case FieldKind::LargeInt:
+        return 19;
+    case FieldKind::Currency:
+        return 19;
+    case FieldKind::Float:
+        return 15;
+    default:
+        return 0;
+    }
+}
+
+QDateTime ParseDateTime(const QString& text) {
+    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+                                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+                                          "yyyy-MM-dd HH:mm"};
+    for (const char* format : formats) {
+        const QDateTime value = QDateTime::fromString(text, QLatin1StringView(format));
+        if (value.isValid())
+            return value;
+    }
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+// Exact digits with `scale` decimals ('.' as separator).
+QString DecimalText(const QVariant& raw, int scale) {
+    if (raw.typeId() == QMetaType::QString)
+        return raw.toString();
+    if (raw.typeId() == QMetaType::LongLong) {
+        QString text = QString::number(raw.toLongLong());
+        if (scale > 0)
+            text += QLatin1Char('.') + QString(scale, QLatin1Char('0'));
+        return text;
+    }
+    return QString::number(raw.toDouble(), 'f', scale);
+}
+
+ESessionError ServerFailure(int number, const QString& state, const QString& message) {
+    return ESessionError(message, OleCode::Generic, {Diagnostic{state, number, message}});
+}
+
+} // namespace
+
+ColumnInfo SqlColumn(const QString& name, const QString& declaredType, qint64 length, int precision,
+                     int scale, bool nullable) {
+    ColumnInfo column;
+    column.name = name;
+    column.nullable = nullable;
+    QString type = declaredType.trimmed().toLower();
+    // "nvarchar(128)", "decimal(9, 2)": the figures in parentheses
+    if (const qsizetype paren = type.indexOf(QLatin1Char('(')); paren >= 0) {
+        const QStringList figures =
+            type.mid(paren + 1).remove(QLatin1Char(')')).split(QLatin1Char(','));
+        type = type.left(paren).trimmed();
+        bool ok = false;
+        const int first = figures.value(0).trimmed().toInt(&ok);
+        if (figures.value(0).trimmed() == QLatin1String("max"))
+            length = -1;
+        else if (ok && figures.size() == 2) {
+            precision = first;
+            scale = figures.at(1).trimmed().toInt();
+        } else if (ok) {
+            length = first;
+        }
+    }
+    column.kind = KindOfType(type, length);
+    column.typeName = type;
+    if (column.kind == FieldKind::Currency)
+        scale = 4;
+    column.size = length > 0 ? length : qMax(precision, DefaultPrecision(column.kind));
+    column.precision = precision > 0 ? precision : DefaultPrecision(column.kind);
+    column.scale = scale;
+    return column;
+}
+
+ColumnInfo ComputedColumn(const QString& name, const QVariant& firstValue, bool hasRows) {
+    QString type = QStringLiteral("nvarchar");
+    if (hasRows) {
+        switch (firstValue.typeId()) {
+        case QMetaType::LongLong: {
+            const qint64 value = firstValue.toLongLong();
+            type = value == qint64(int(value)) ? QStringLiteral("int") : QStringLiteral("bigint");
+            break;
+        }
+        case QMetaType::Double:
+            type = QStringLiteral("float");
+            break;
+        case QMetaType::QByteArray:
+            type = QStringLiteral("varbinary");
+            break;
+        default:
+            break;
+        }
+    }
+    return SqlColumn(name, type, type == QLatin1String("nvarchar") ? 4000 : 0);
+}
+
+QVariant ReadSqliteValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return QByteArray(data, sqlite3_column_bytes(statement, column));
+    }
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QString::fromUtf16(
+            static_cast<const char16_t*>(sqlite3_column_text16(statement, column)),
+            sqlite3_column_bytes16(statement, column) / 2);
+    }
+}
+
+void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value) {
+    if (value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        text = value.toDate().toString(Qt::ISODate);
+        break;
+    case QMetaType::QTime:
+        text = value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        text = dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        break;
+    }
+    default:
+        text = value.toString();
+    }
+    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+QVariant ColumnValue(const QVariant& raw, const ColumnInfo& column) {
+    if (raw.isNull())
+        return {};
+    switch (column.kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer: {
+        const qint64 value = raw.toLongLong();
+        // A value beyond int (SQLite does not check declared sizes) is kept whole.
+        return value == qint64(int(value)) ? QVariant(int(value)) : QVariant(value);
+    }
+    case FieldKind::LargeInt:
+        return raw.toLongLong();
+    case FieldKind::Float:
+        return raw.toDouble();
+    case FieldKind::Decimal:
+    case FieldKind::Currency:
+        return DecimalText(raw, column.scale);
+    case FieldKind::Boolean:
+        return raw.typeId() == QMetaType::QString
+                   ? QVariant(raw.toString() == QLatin1String("1") ||
+                              raw.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) ==
+                                  0)
+                   : QVariant(raw.toLongLong() != 0);
+    case FieldKind::DateTime: {
+        const QDateTime value = ParseDateTime(raw.toString());
+        return value.isValid() ? QVariant(value) : raw.toString();
+    }
+    case FieldKind::Date: {
+        const QDate value = ParseDateTime(raw.toString()).date();
+        return value.isValid() ? QVariant(value) : raw.toString();
+    }
+    case FieldKind::Time: {
+        const QTime value = QTime::fromString(raw.toString(), Qt::ISODateWithMs);
+        return value.isValid() ? QVariant(value) : raw.toString();
+    }
+    case FieldKind::Binary:
+        return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString().toUtf8());
+    case FieldKind::Unknown:
+        return raw;
+    default:
+        return raw.typeId() == QMetaType::QByteArray
+                   ? QVariant(QString::fromUtf8(raw.toByteArray()))
+                   : QVariant(raw.toString());
+    }
+}
+
+ESessionError SqliteFailure(const QString& sqliteMessage) {
+    QString message = sqliteMessage;
+    // Names as the statement gave them: other databases are attached as "db#<name>".
+    message.replace(QLatin1String("db#"), QString());
+    message.remove(QRegularExpression(QStringLiteral("(?<=: )main\\.")));
+    static const struct {
+        const char* pattern;
+        int number;
+        const char* state;
+        const char* text;
+    } known[] = {
+        {"^no such table: (.+)$", 208, "42S02", "Invalid object name '%1'."},
+        {"^no such column: (?:.+\\.)?([^.]+)$", 207, "42S22", "Invalid column name '%1'."},
+        {"^near \"(.*)\": syntax error$", 102, "42000", "Incorrect syntax near '%1'."},
+        {"^incomplete input$", 102, "42000", "Incorrect syntax near the end of the statement."},
+        {"^no such function: (.+)$", 195, "42000",
+         "'%1' is not a recognized built-in function name."},
+        {"^(?:table|view|index) \"?(.+?)\"? already exists$", 2714, "42S01",
+         "There is already an object named '%1' in the database."},
+        {"^UNIQUE constraint failed: ([^,]+)\\.[^.,]+(?:,.*)?$", 2627, "23000",
+         "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'."},
+        {"^NOT NULL constraint failed: (.+)\\.([^.]+)$", 515, "23000",
+         "Cannot insert the value NULL into column '%2', table '%1'; column does not allow "
+         "nulls."},
+        {"^CHECK constraint failed: (.+)$", 547, "23000",
+         "The statement conflicted with the CHECK constraint \"%1\"."},
+        {"^FOREIGN KEY constraint failed$", 547, "23000",
+         "The statement conflicted with a FOREIGN KEY constraint."},
+    };
+    for (const auto& each : known) {
+        const QRegularExpression pattern(QLatin1String(each.pattern));
+        const QRegularExpressionMatch match = pattern.match(message);
+        if (!match.hasMatch())
+            continue;
+        QString text = QLatin1String(each.text);
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+            text.replace(QLatin1Char('%') + QString::number(i), match.captured(i));
+        return ServerFailure(each.number, QLatin1String(each.state), text);
+    }
+    if (!message.isEmpty())
+        message[0] = message.at(0).toUpper();
+    if (!message.endsWith(QLatin1Char('.')))
+        message += QLatin1Char('.');
+    return ServerFailure(0, QStringLiteral("HY000"), message);
+}
+
+ESessionError CancelledFailure() {
+    const QString message = QStringLiteral("Operation cancelled");
+    return ESessionError(message, OleCode::Cancelled,
+                         {Diagnostic{QStringLiteral("HY008"), 0, message}});
+}
+
+ESessionError TimeoutFailure() {
+    const QString message = QStringLiteral("Query timeout expired");
+    return ESessionError(message, OleCode::Generic,
+                         {Diagnostic{QStringLiteral("HYT00"), 0, message}});
+}
+
+} // namespace vorn::sandbox

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/Session.h"
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+// What the sandbox session hands back from SQLite: columns described as the server describes
+// them, values of the kinds the data layer promises, and SQLite's failures as server errors.
+namespace vorn::sandbox {
+
+// A column of a declared T-SQL type ("int", "nvarchar", "money", "nvarchar(128)", or one of
+// SQLite's own type names): its kind, type name, size, precision and scale.
+ColumnInfo SqlColumn(const QString& name, const QString& declaredType, qint64 length = 0,
+                     int precision = 0, int scale = 0, bool nullable = true);
+
+// A column SQLite computes (no declared type), by the storage class of its first value.
+ColumnInfo ComputedColumn(const QString& name, const QVariant& firstValue, bool hasRows);
+
+// A value as SQLite keeps it: qint64, double, QString, QByteArray or null.
+QVariant ReadSqliteValue(sqlite3_stmt* statement, int column);
+// Binds a value for a '?' marker (index from 1).
+void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value);
+
+// A value as SQLite keeps it, converted to what the column's kind promises (see Row).
+QVariant ColumnValue(const QVariant& raw, const ColumnInfo& column);
+
+// SQLite's message as the server's error: number, SQLSTATE and wording of the server's error
+// for the same fault where there is one ("no such table: x" -> 208 "Invalid object name 'x'.").
+ESessionError SqliteFailure(const QString& sqliteMessage);
+
+// The error of a statement stopped by a cancel and of one that ran past the query timeout.
+ESessionError CancelledFailure();
+ESessionError TimeoutFailure();
+
+} // namespace vorn::sandbox

@@ -1,0 +1,138 @@
+#include "server/sandbox/SandboxSqlRewrite.h"
+#include "server/sandbox/SandboxSqlResults.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+using namespace vorn::sandbox;
+
+namespace {
+
+// A current database holding dbo.Books and sales.Promotions, and another database "Other"
+// holding dbo.T.
+class FakeResolver : public SqlNameResolver {
+public:
+    QString tableName(const QString& database, const QString& owner, const QString& name) override {
+        const QString key =
+            (database + QLatin1Char('|') + owner + QLatin1Char('|') + name).toLower();
+        static const QHash<QString, QString> known = {
+            {QStringLiteral("||books"), QStringLiteral("\"dbo.Books\"")},
+            {QStringLiteral("|dbo|books"), QStringLiteral("\"dbo.Books\"")},
+            {QStringLiteral("|sales|promotions"), QStringLiteral("\"sales.Promotions\"")},
+            {QStringLiteral("other|dbo|t"), QStringLiteral("\"db#Other\".\"dbo.T\"")},
+            {QStringLiteral("other||t"), QStringLiteral("\"db#Other\".\"dbo.T\"")},
+        };
+        return known.value(key);
+    }
+    bool isDatabase(const QString& name) override {
+        return name.compare(QLatin1String("Other"), Qt::CaseInsensitive) == 0;
+    }
+};
+
+struct RewriteCase {
+    const char* tsql;
+    const char* sqlite;
+    SqlAction action = SqlAction::Run;
+    bool countsRows = false;
+};
+
+class SandboxSqlRewriteTest : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(SandboxSqlRewriteTest, RewritesStatement) {
+    FakeResolver resolver;
+    const RewriteCase& c = GetParam();
+    const SandboxSql sql = RewriteSqlStatement(QString::fromUtf8(c.tsql), resolver);
+    EXPECT_EQ(sql.text.toStdString(), c.sqlite);
+    EXPECT_EQ(sql.action, c.action);
+    EXPECT_EQ(sql.countsRows, c.countsRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SandboxSqlRewriteTest,
+    ::testing::Values(
+        RewriteCase{"SELECT * FROM [dbo].[Books]", R"(SELECT * FROM "dbo.Books" AS "Books")"},
+        RewriteCase{"SELECT TOP 10 * FROM Books ORDER BY Title",
+                    R"(SELECT * FROM "dbo.Books" AS "Books" ORDER BY Title LIMIT 10)"},
+        RewriteCase{"SELECT DISTINCT TOP (2) Title FROM Books b",
+                    R"(SELECT DISTINCT Title FROM "dbo.Books" b LIMIT 2)"},
+        RewriteCase{
+            "SELECT COUNT(*) FROM (SELECT TOP 5 BookId FROM Books) x",
+            R"(SELECT COUNT(*) FROM (SELECT BookId FROM "dbo.Books" AS "Books" LIMIT 5) x)"},
+        RewriteCase{"SELECT TOP 5 PERCENT * FROM Books",
+                    R"(SELECT TOP 5 PERCENT * FROM "dbo.Books" AS "Books")"},
+        RewriteCase{
+            "SELECT a.x FROM Other.dbo.T a, Books JOIN Other..T ON 1 = 1",
+            R"(SELECT a.x FROM "db#Other"."dbo.T" a, "dbo.Books" AS "Books" JOIN "db#Other"."dbo.T" AS "T" ON 1 = 1)"},
+        RewriteCase{"SELECT * FROM Other.dbo.Missing",
+                    R"(SELECT * FROM "Other.dbo.Missing" AS "Missing")"},
+        RewriteCase{"SELECT dbo.Books.Title, b.Title FROM dbo.Books, Books b",
+                    R"(SELECT "Books".Title, b.Title FROM "dbo.Books" AS "Books", "dbo.Books" b)"},
+        RewriteCase{
+            "SELECT ISNULL(Notes, N'none') + 'x', LEN(Title), GETDATE() FROM Books",
+            R"(SELECT IFNULL(Notes, 'none') || 'x', LEN(Title), datetime('now', 'localtime') FROM "dbo.Books" AS "Books")"},
+        RewriteCase{"SELECT [it]]s], \"q\" FROM Nope -- note",
+                    R"(SELECT "it]s", "q" FROM Nope -- note)"},
+        RewriteCase{
+            "SELECT TOP 1 * -- every column\nFROM Books -- the last line",
+            "SELECT * -- every column\nFROM \"dbo.Books\" AS \"Books\" LIMIT 1 -- the last line"},
+        RewriteCase{"SELECT 'FROM Books', Books FROM Other.dbo.T",
+                    R"(SELECT 'FROM Books', Books FROM "db#Other"."dbo.T" AS "T")"},
+        RewriteCase{"UPDATE Books SET Pages = 1 WHERE Books.BookId = ?",
+                    R"(UPDATE "dbo.Books" AS "Books" SET Pages = 1 WHERE Books.BookId = ?)",
+                    SqlAction::Run, true},
+        RewriteCase{"INSERT INTO [sales].[Promotions] (Name) VALUES ('it''s')",
+                    R"(INSERT INTO "sales.Promotions" (Name) VALUES ('it''s'))", SqlAction::Run,
+                    true},
+        RewriteCase{
+            "DELETE FROM Books WHERE BookId IN (SELECT BookId FROM dbo.Books)",
+            R"(DELETE FROM "dbo.Books" AS "Books" WHERE BookId IN (SELECT BookId FROM "dbo.Books" AS "Books"))",
+            SqlAction::Run, true},
+        RewriteCase{"BEGIN TRAN", "BEGIN TRANSACTION"},
+        RewriteCase{"USE [Book]]shop]", "Book]shop", SqlAction::Use},
+        RewriteCase{"PRINT 'Total: ' + CAST(? AS varchar)", "'Total: ' || CAST(? AS varchar)",
+                    SqlAction::Print}));
+
+TEST(SandboxSqlBatchTest, SplitsAtSemicolonsAndGoLinesOnly) {
+    const QList<SqlBatchPart> parts =
+        SplitSqlBatch(QStringLiteral("SELECT 1; SELECT ';' -- ; not here\nGO\n  go  \n"
+                                     "SELECT ?, [a;b] FROM t WHERE x = ?\n"
+                                     "/* GO */ SELECT 'GO'\n;;\n-- only a comment\n"));
+    const QList<SqlBatchPart> expected = {
+        {QStringLiteral("SELECT 1"), 0},
+        {QStringLiteral("SELECT ';'"), 0},
+        {QStringLiteral("SELECT ?, [a;b] FROM t WHERE x = ?\n/* GO */ SELECT 'GO'"), 2},
+    };
+    ASSERT_EQ(parts.size(), expected.size());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts.at(i).text.toStdString(), expected.at(i).text.toStdString());
+        EXPECT_EQ(parts.at(i).parameterCount, expected.at(i).parameterCount);
+    }
+}
+
+TEST(SandboxSqlErrorsTest, SqliteMessagesReadAsServerErrors) {
+    const struct {
+        const char* sqlite;
+        int number;
+        const char* message;
+    } cases[] = {
+        {"no such table: db#Other.dbo.T", 208, "Invalid object name 'Other.dbo.T'."},
+        {"no such table: main.dbo.Gone", 208, "Invalid object name 'dbo.Gone'."},
+        {"no such column: b.Nope", 207, "Invalid column name 'Nope'."},
+        {"near \"SELEC\": syntax error", 102, "Incorrect syntax near 'SELEC'."},
+        {"UNIQUE constraint failed: dbo.Books.BookId", 2627,
+         "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object 'dbo.Books'."},
+        {"NOT NULL constraint failed: dbo.Books.Title", 515,
+         "Cannot insert the value NULL into column 'Title', table 'dbo.Books'; column does not "
+         "allow nulls."},
+        {"database is locked", 0, "Database is locked."},
+    };
+    for (const auto& c : cases) {
+        const ESessionError error = SqliteFailure(QString::fromUtf8(c.sqlite));
+        EXPECT_EQ(error.nativeError(), c.number) << c.sqlite;
+        EXPECT_EQ(error.message().toStdString(), c.message);
+        EXPECT_EQ(error.errorCode(), OleCode::Generic);
+    }
+}
+
+} // namespace
