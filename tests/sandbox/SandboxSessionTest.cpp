@@ -116,6 +116,9 @@ TEST_F(SandboxSessionTest, SelectsSampleRowsWithTheirColumnKinds) {
     EXPECT_EQ(kinds.join(QLatin1Char(' ')),
               QStringLiteral("BookId:Integer Title:String Price:Currency Published:DateTime "
                              "Notes:Text"));
+    EXPECT_EQ(statement->columns().at(0).size, 10);  // digits
+    EXPECT_EQ(statement->columns().at(1).size, 120); // characters
+    EXPECT_EQ(statement->columns().at(2).scale, 4);
     const QList<Row> firstTwo = statement->fetch(2);
     ASSERT_EQ(firstTwo.size(), 2);
     EXPECT_FALSE(statement->atEnd());
@@ -150,9 +153,10 @@ TEST_F(SandboxSessionTest, BatchesReportRowsMessagesAndTheRewrittenFunctions) {
     const ExecuteResult result = session->execute(
         QStringLiteral("PRINT 'Updating ' + 'books'\nGO\n"
                        "UPDATE Books SET Pages = Pages WHERE BookId <= 2;\n"
+                       "INSERT INTO Categories (Name) VALUES (N'Sandbox ' + 'tests');\n"
                        "SELECT LEN('ab  ') AS L, ISNULL(NULL, N'none') AS N, GETDATE() AS Now, "
                        "db_name() AS Db"));
-    EXPECT_EQ(result.rowsAffected, 2);
+    EXPECT_EQ(result.rowsAffected, 3);
     ASSERT_EQ(result.messages.size(), 1);
     EXPECT_EQ(result.messages.at(0).message, QStringLiteral("Updating books"));
     EXPECT_EQ(result.messages.at(0).sqlState, QStringLiteral("01000"));

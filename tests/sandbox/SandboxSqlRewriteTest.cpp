@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"INSERT INTO [sales].[Promotions] (Name) VALUES ('it''s')",
                     R"(INSERT INTO "sales.Promotions" (Name) VALUES ('it''s'))", SqlAction::Run,
                     true},
+        RewriteCase{"INSERT INTO Books(Title) VALUES (UPPER('a'))",
+                    R"(INSERT INTO "dbo.Books"(Title) VALUES (UPPER('a')))", SqlAction::Run, true},
         RewriteCase{
             "DELETE FROM Books WHERE BookId IN (SELECT BookId FROM dbo.Books)",
             R"(DELETE FROM "dbo.Books" AS "Books" WHERE BookId IN (SELECT BookId FROM "dbo.Books" AS "Books"))",

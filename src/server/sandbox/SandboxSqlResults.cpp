@@ -69,6 +69,10 @@ int DefaultPrecision(FieldKind kind) {
         return 19;
     case FieldKind::Float:
         return 15;
+    case FieldKind::DateTime:
+        return 23;
+    case FieldKind::Boolean:
+        return 1;
     default:
         return 0;
     }
@@ -132,8 +136,19 @@ ColumnInfo SqlColumn(const QString& name, const QString& declaredType, qint64 le
     column.typeName = type;
     if (column.kind == FieldKind::Currency)
         scale = 4;
-    column.size = length > 0 ? length : qMax(precision, DefaultPrecision(column.kind));
     column.precision = precision > 0 ? precision : DefaultPrecision(column.kind);
+    // Characters for text, bytes for binary data, digits for everything else.
+    switch (column.kind) {
+    case FieldKind::String:
+    case FieldKind::WideString:
+    case FieldKind::FixedChar:
+    case FieldKind::Text:
+    case FieldKind::Binary:
+        column.size = qMax<qint64>(length, 0);
+        break;
+    default:
+        column.size = column.precision;
+    }
     column.scale = scale;
     return column;
 }

@@ -207,7 +207,9 @@ private:
         default:
             return original(i);
         }
-        if (t.kind == CodeTokenKind::Word && isSymbolAt(i + 1, u'(')) {
+        // A word before '(' calls a function, except where a table (and its column list) goes.
+        if (t.kind == CodeTokenKind::Word && isSymbolAt(i + 1, u'(') &&
+            m_slots.at(i) == Slot::None) {
             if (t.isWord(QLatin1StringView("ISNULL")))
                 return QStringLiteral("IFNULL");
             if (t.isWord(QLatin1StringView("GETDATE")) && isSymbolAt(i + 2, u')')) {
