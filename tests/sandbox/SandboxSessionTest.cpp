@@ -191,6 +191,16 @@ TEST_F(SandboxSessionTest, UseAndThreePartNamesReachOtherDatabases) {
     EXPECT_EQ(unknown.nativeError(), 911);
     EXPECT_EQ(session->currentDatabase(), QStringLiteral("master"));
 
+    session->execute(QStringLiteral("USE Bookshop; BEGIN TRAN; DELETE FROM Reviews"));
+    EXPECT_EQ(ErrorOf([&] { session->useDatabase(QStringLiteral("master")); }).nativeError(), 226);
+    session->execute(QStringLiteral("ROLLBACK TRAN"));
+    EXPECT_GT(session->execute(QStringLiteral("SELECT COUNT(*) FROM Reviews"))
+                  .resultSets.at(0)
+                  .rows.at(0)
+                  .at(0)
+                  .toInt(),
+              0);
+
     auto clerk = open(QStringLiteral(
         "Provider=VORN.Sandbox;User ID=clerk;Password=counter;Initial Catalog=Bookshop"));
     for (const char* text : {"USE master", "SELECT COUNT(*) FROM master.dbo.sysobjects"}) {

@@ -127,6 +127,10 @@ void SandboxSession::switchDatabase(const QString& name, bool atLogin) {
                                              "the database \"%2\" under the current security "
                                              "context.")
                                   .arg(m_login, canonical));
+    // Each database is a file of its own: switching ends the link that holds the transaction.
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        RaiseServerError(226, QStringLiteral("USE statement not allowed within multi-statement "
+                                             "transaction."));
     std::lock_guard lock(m_mutex);
     for (SandboxSqlStatement* statement : m_statements)
         if (statement != m_running)
