@@ -1,0 +1,190 @@
+#include "server/tsql/TsqlProvider.h"
+
+#include "core/Errors.h"
+#include "core/vnStorage.h"
+#include "server/tsql/TsqlStatements.h"
+
+namespace vorn::tsql {
+
+namespace {
+
+// What members of each fixed server role may do; the server reports only the roles' full
+// names.
+QString FixedServerRoleDescription(const QString& role) {
+    static const char* const descriptions[][2] = {
+        {"sysadmin", "Can perform any activity in the server."},
+        {"securityadmin",
+         "Can manage logins and their passwords, grant database creation and read the error log."},
+        {"serveradmin", "Can change server-wide configuration options and shut down the server."},
+        {"setupadmin", "Can add and remove linked servers and run some system procedures."},
+        {"processadmin", "Can end processes running on the server."},
+        {"diskadmin", "Can manage disk files."},
+        {"dbcreator", "Can create, alter, drop and restore any database."},
+        {"bulkadmin", "Can run bulk insert statements."},
+    };
+    for (const auto& entry : descriptions)
+        if (role.compare(QLatin1String(entry[0]), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(entry[1]);
+    return {};
+}
+
+// A name filter's value as the statements take it: '' lists everything.
+QVariant FilterValue(const NameFilter& filter) {
+    return filter.name.isNull() ? QStringLiteral("") : filter.name;
+}
+
+QString Text(const Row& row, int column) {
+    return row.value(column).toString();
+}
+
+} // namespace
+
+SessionOpener DefaultSessionOpener() {
+    return [](const QString& connectString, const std::optional<Credentials>& credentials) {
+        return OpenSession(connectString, SessionOptions::fromSettings(TvnStorage()), credentials);
+    };
+}
+
+TsqlProvider::TsqlProvider(QString connectString, SessionOpener opener)
+    : m_connectString(std::move(connectString))
+    , m_opener(std::move(opener)) {}
+
+TsqlProvider::~TsqlProvider() = default;
+
+int TsqlProvider::MajorVersionOf(const QString& productVersion) {
+    const QString major = productVersion.trimmed().section(QLatin1Char('.'), 0, 0);
+    bool ok = false;
+    const int version = major.toInt(&ok);
+    return ok && version > 0 ? version : 0;
+}
+
+ServerInfo TsqlProvider::connect(const QString& login, const QString& password, bool loginSecure) {
+    disconnect();
+    std::optional<Credentials> credentials;
+    if (!loginSecure)
+        credentials = Credentials{login, password};
+    std::unique_ptr<Session> session = m_opener(m_connectString, credentials);
+    // The properties are read the same way on every version; the version read decides the
+    // dialect of everything after.
+    const ExecuteResult result =
+        session->execute(StatementRegistry::instance().resolve(Stmt::ServerProperties, 0));
+    Row row;
+    for (const ResultSet& set : result.resultSets)
+        if (!set.rows.isEmpty()) {
+            row = set.rows.first();
+            break;
+        }
+    ServerInfo info;
+    info.productVersion = Text(row, 0).trimmed();
+    info.majorVersion = MajorVersionOf(info.productVersion);
+    info.name = Text(row, 1);
+    info.loginName = Text(row, 2);
+    info.loginSecure = loginSecure;
+    if (info.majorVersion < OldestMajorVersion) {
+        session->close();
+        throw EOleException(
+            QStringLiteral("SQL Server version %1 is not supported; SQL Server 2000 (version 8) "
+                           "or later is needed.")
+                .arg(info.productVersion.isEmpty() ? QStringLiteral("(unknown)")
+                                                   : info.productVersion),
+            OleCode::Generic);
+    }
+    m_session = std::move(session);
+    m_info = info;
+    return info;
+}
+
+void TsqlProvider::disconnect() {
+    if (m_session)
+        m_session->close();
+    m_session.reset();
+    m_info = {};
+}
+
+bool TsqlProvider::isConnected() const {
+    return m_session && m_session->isOpen();
+}
+
+Session& TsqlProvider::session() {
+    if (!m_session)
+        throw EOleException(QStringLiteral("The server is not connected."), OleCode::Generic);
+    return *m_session;
+}
+
+QString TsqlProvider::statement(const char* name) const {
+    return StatementRegistry::instance().resolve(name, m_info.majorVersion);
+}
+
+QList<Row> TsqlProvider::rows(const char* name, const QVariantList& parameters) {
+    Session& link = session();
+    const ExecuteResult result = link.execute(statement(name), parameters);
+    for (const ResultSet& set : result.resultSets)
+        if (!set.columns.isEmpty())
+            return set.rows;
+    return {};
+}
+
+QList<DatabaseDef> TsqlProvider::databases(const NameFilter& filter) {
+    // Columns: name, owner, is_system, status, compatibility level, create date, full-text
+    // flag, primary file, user name, role bits, privilege bits.
+    QList<DatabaseDef> list;
+    for (const Row& row : rows(Stmt::Databases, {FilterValue(filter)})) {
+        DatabaseDef def;
+        def.name = Text(row, 0);
+        def.owner = Text(row, 1);
+        def.isSystem = row.value(2).toInt() != 0;
+        def.status = row.value(3).toInt();
+        def.compatibilityLevel = row.value(4).toInt();
+        def.createDate = Text(row, 5);
+        def.fullTextEnabled = row.value(6).toInt() != 0;
+        def.primaryFilePath = Text(row, 7).trimmed();
+        def.userName = Text(row, 8);
+        def.isOwner = def.userName.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+        def.fixedRoleMask = row.value(9).toInt();
+        def.privilegeMask = row.value(10).toInt();
+        list.append(def);
+    }
+    return list;
+}
+
+QList<LoginDef> TsqlProvider::logins(const NameFilter& filter) {
+    // Columns: name, type, deny flag, default database, language, is_system.
+    QList<LoginDef> list;
+    for (const Row& row : rows(Stmt::Logins, {FilterValue(filter)})) {
+        LoginDef def;
+        def.name = Text(row, 0);
+        def.type = row.value(1).toInt();
+        def.denyNTLogin = def.type != 2 && row.value(2).toInt() != 0;
+        def.defaultDatabase = Text(row, 3);
+        def.language = Text(row, 4);
+        def.isSystem = row.value(5).toInt() != 0;
+        list.append(def);
+    }
+    return list;
+}
+
+QList<ServerRoleDef> TsqlProvider::serverRoles() {
+    // Columns: name, full name.
+    QList<ServerRoleDef> list;
+    for (const Row& row : rows(Stmt::ServerRoles)) {
+        const QString name = Text(row, 0).trimmed();
+        list.append({name, Text(row, 1).trimmed(), FixedServerRoleDescription(name)});
+    }
+    return list;
+}
+
+QList<LanguageDef> TsqlProvider::languages() {
+    QList<LanguageDef> list;
+    for (const Row& row : rows(Stmt::Languages))
+        list.append({Text(row, 0), Text(row, 1)});
+    return list;
+}
+
+void TsqlProvider::NotYet(const char* operation) {
+    throw EOleException(QStringLiteral("%1: This operation is not available for SQL Server "
+                                       "connections in this version.")
+                            .arg(QLatin1String(operation)),
+                        OleCode::Generic);
+}
+
+} // namespace vorn::tsql

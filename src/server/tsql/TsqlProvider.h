@@ -1,0 +1,124 @@
+#pragma once
+
+#include "data/Session.h"
+#include "server/Provider.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorn::tsql {
+
+// Opens a session for a connection string; credentials, when given, replace the string's own.
+using SessionOpener = std::function<std::unique_ptr<Session>(
+    const QString& connectString, const std::optional<Credentials>& credentials)>;
+
+// Opens sessions with OpenSession and the [Connection] settings of the settings file.
+SessionOpener DefaultSessionOpener();
+
+// A real SQL Server (2000 and later) through a session of its own. The dialect (system tables
+// for 2000, catalog views from 2005 on) follows the major version read at connect: every
+// statement comes from the StatementRegistry for that version. Server errors reach the caller
+// as the session's ESessionError, unchanged. So far it connects and lists databases, logins,
+// server roles and languages; every other operation raises EOleException saying that it is not
+// available for SQL Server connections yet.
+class TsqlProvider final : public Provider {
+public:
+    explicit TsqlProvider(QString connectString, SessionOpener opener = DefaultSessionOpener());
+    ~TsqlProvider() override;
+
+    ServerInfo connect(const QString& login, const QString& password, bool loginSecure) override;
+    void disconnect() override;
+    bool isConnected() const override;
+
+    QList<DatabaseDef> databases(const NameFilter& filter = {}) override;
+    QList<LoginDef> logins(const NameFilter& filter = {}) override;
+    QList<ServerRoleDef> serverRoles() override;
+    QList<LanguageDef> languages() override;
+    DatabaseSpace databaseSpace(const QString& database) override;
+
+    QList<TableDef> tables(const QString& database, const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> views(const QString& database, const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> storedProcedures(const QString& database,
+                                          const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> defaults(const QString& database, const NameFilter& filter = {}) override;
+    QList<CodeObjectDef> rules(const QString& database, const NameFilter& filter = {}) override;
+    QList<UserDatatypeDef> userDatatypes(const QString& database,
+                                         const NameFilter& filter = {}) override;
+    QList<SystemDatatypeDef> systemDatatypes(const QString& database) override;
+    QList<UserDef> users(const QString& database, const NameFilter& filter = {}) override;
+    QList<DatabaseRoleDef> databaseRoles(const QString& database,
+                                         const NameFilter& filter = {}) override;
+    QList<FileGroupDef> fileGroups(const QString& database) override;
+    QList<DBFileDef> dataFiles(const QString& database, const QString& fileGroup) override;
+    QList<DBFileDef> logFiles(const QString& database) override;
+    QList<FullTextCatalogDef> fullTextCatalogs(const QString& database) override;
+
+    QList<ColumnDef> columns(const ObjectRef& table) override;
+    QList<IndexDef> indexes(const ObjectRef& table) override;
+    QList<CheckDef> checks(const ObjectRef& table) override;
+    QList<TriggerDef> triggers(const ObjectRef& table) override;
+
+    void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
+                        const QList<DBFileDef>& logFiles) override;
+    void createLogin(const LoginDef& login) override;
+    void createTable(const QString& database, const TableDef& table,
+                     const QList<ColumnDef>& columns) override;
+    void addColumn(const ObjectRef& table, const ColumnDef& column) override;
+    void createIndex(const ObjectRef& table, const IndexDef& index) override;
+    void addCheck(const ObjectRef& table, const CheckDef& check) override;
+    void createCodeObject(ObjectKind kind, const ObjectRef& ref, const QString& text) override;
+    void createUserDatatype(const QString& database, const UserDatatypeDef& type) override;
+    void createUser(const QString& database, const UserDef& user) override;
+    void createDatabaseRole(const QString& database, const DatabaseRoleDef& role) override;
+    void createFileGroup(const QString& database, const FileGroupDef& fileGroup) override;
+    void addDataFile(const QString& database, const DBFileDef& file) override;
+    void addLogFile(const QString& database, const DBFileDef& file) override;
+
+    void drop(ObjectKind kind, const ObjectRef& ref) override;
+    void setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
+                     const QVariant& value) override;
+    QueryResults enumerate(ObjectKind kind, const ObjectRef& ref, Enumeration what,
+                           const QVariantList& args = {}) override;
+    QString maintain(ObjectKind kind, const ObjectRef& ref, Maintenance what,
+                     const QVariantList& args = {}) override;
+
+    void addRoleMember(ObjectKind roleKind, const ObjectRef& role, const QString& member) override;
+    void dropRoleMember(ObjectKind roleKind, const ObjectRef& role, const QString& member) override;
+
+    void setLoginPassword(const QString& login, const QString& oldPassword,
+                          const QString& newPassword) override;
+    QString loginUserName(const QString& login, const QString& database) override;
+
+    void bindToColumn(ObjectKind kind, const ObjectRef& object, const ObjectRef& table,
+                      const QString& column) override;
+    void unbindFromColumn(ObjectKind kind, const ObjectRef& table, const QString& column) override;
+    void bindToDatatype(ObjectKind kind, const ObjectRef& object, const QString& datatype,
+                        bool futureOnly) override;
+    void unbindFromDatatype(ObjectKind kind, const QString& database, const QString& datatype,
+                            bool futureOnly) override;
+
+    void execStoredProc(const QString& database, const QString& procedure,
+                        const QStringList& values) override;
+
+    qint64 exportData(ObjectKind kind, const ObjectRef& ref, const BulkCopyDef& copy) override;
+
+    // The major version of "8.00.2039", "16.0.1000.6": 8, 16; 0 when the text does not start
+    // with a number.
+    static int MajorVersionOf(const QString& productVersion);
+
+private:
+    // Raises the error every operation not yet carried out for SQL Server raises, naming it.
+    [[noreturn]] static void NotYet(const char* operation);
+    Session& session();
+    QString statement(const char* name) const;
+    // The rows of the first result that has columns.
+    QList<Row> rows(const char* name, const QVariantList& parameters = {});
+
+    QString m_connectString;
+    SessionOpener m_opener;
+    std::unique_ptr<Session> m_session; // owned; open while connected
+    ServerInfo m_info;
+};
+
+} // namespace vorn::tsql

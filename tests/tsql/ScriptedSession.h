@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/Session.h"
+#include "server/tsql/TsqlProvider.h"
+
+#include <memory>
+
+namespace vorn::test {
+
+// What a scripted SQL Server knows and hears: canned answers chosen by a fragment of the
+// statement text, and every statement and session asked of it. Sessions made by opener() share
+// it, so a test reads the calls after the provider has closed its session.
+class SessionScript : public std::enable_shared_from_this<SessionScript> {
+public:
+    struct Call {
+        QString text;
+        QVariantList parameters;
+    };
+    struct Answer {
+        QString fragment; // matched ignoring case
+        ResultSet result;
+        std::optional<ESessionError> error;
+    };
+
+    static std::shared_ptr<SessionScript> create() { return std::make_shared<SessionScript>(); }
+
+    // Statements containing `fragment` return one result with these columns and rows (the first
+    // matching answer wins; later calls may add answers that take over).
+    void answer(const QString& fragment, const QStringList& columns, const QList<Row>& rows);
+    // Statements containing `fragment` fail with `error`.
+    void fail(const QString& fragment, const ESessionError& error);
+    // What a 2000 or a 2019 server answers at connect.
+    void answerServer(const QString& productVersion, const QString& serverName,
+                      const QString& login);
+
+    // Opens sessions over this script; fails with openError when one is set.
+    tsql::SessionOpener opener();
+
+    const Call& lastCall() const { return calls.last(); }
+    // The calls whose text contains `fragment`.
+    QList<Call> callsWith(const QString& fragment) const;
+
+    QList<Answer> answers;
+    QList<Call> calls;
+    int sessionsOpened = 0;
+    int sessionsClosed = 0;
+    QString lastConnectString;
+    std::optional<Credentials> lastCredentials;
+    std::optional<ESessionError> openError;
+
+    // Finds the answer for a statement; a statement nobody scripted fails the test.
+    const Answer& answerFor(const QString& text) const;
+};
+
+// A session whose statements record themselves in a SessionScript and answer from it. It also
+// checks that each statement gets as many values as it has '?' markers.
+class ScriptedSession final : public Session {
+public:
+    explicit ScriptedSession(std::shared_ptr<SessionScript> script);
+    ~ScriptedSession() override;
+
+    std::unique_ptr<Statement> prepare(const QString& text) override;
+    QString currentDatabase() override { return QStringLiteral("master"); }
+    void cancel() override {}
+    void close() override;
+    bool isOpen() const override { return m_open; }
+
+private:
+    std::shared_ptr<SessionScript> m_script;
+    bool m_open = true;
+};
+
+// The '?' markers of a statement outside string literals, bracketed names and comments.
+int CountParameterMarkers(const QString& text);
+
+} // namespace vorn::test

@@ -1,0 +1,76 @@
+#include "server/tsql/TsqlStatements.h"
+#include "core/Errors.h"
+#include "tsql/ScriptedSession.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace vorn::tsql {
+namespace {
+
+TEST(StatementRegistry, EveryStatementHasATextForEverySupportedVersion) {
+    const StatementRegistry& registry = StatementRegistry::instance();
+    const QStringList names = registry.names();
+    for (const char* name : {Stmt::ServerProperties, Stmt::Databases, Stmt::Logins,
+                             Stmt::ServerRoles, Stmt::Languages})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    for (const QString& name : names) {
+        const QByteArray key = name.toLatin1();
+        for (const int version : SupportedMajorVersions()) {
+            SCOPED_TRACE(QStringLiteral("%1 for version %2").arg(name).arg(version).toStdString());
+            QString text;
+            ASSERT_NO_THROW(text = registry.resolve(key.constData(), version));
+            EXPECT_FALSE(text.trimmed().isEmpty());
+            // A literal left open would swallow the rest of the batch.
+            EXPECT_EQ(text.count(QLatin1Char('\'')) % 2, 0);
+            EXPECT_EQ(text.count(QLatin1Char('(')), text.count(QLatin1Char(')')));
+        }
+    }
+}
+
+// 2000 has no catalog views; 2005 and later are read through them, not through the
+// compatibility views that keep 2000's shapes.
+TEST(StatementRegistry, EachVersionGetsItsOwnDialect) {
+    const StatementRegistry& registry = StatementRegistry::instance();
+    const QRegularExpression catalogView(QStringLiteral("\\bsys\\.\\w"));
+    const QRegularExpression systemTable(QStringLiteral("\\bdbo\\.sys\\w"));
+    for (const QString& name : registry.names()) {
+        const QByteArray key = name.toLatin1();
+        const QString legacy = registry.resolve(key.constData(), 8);
+        EXPECT_FALSE(legacy.contains(catalogView)) << key.constData();
+        for (const int version : SupportedMajorVersions()) {
+            if (version >= 9) {
+                EXPECT_FALSE(registry.resolve(key.constData(), version).contains(systemTable))
+                    << key.constData() << " " << version;
+            }
+        }
+    }
+    EXPECT_NE(registry.resolve(Stmt::Databases, 8), registry.resolve(Stmt::Databases, 9));
+    EXPECT_EQ(registry.resolve(Stmt::Databases, 9), registry.resolve(Stmt::Databases, 16));
+}
+
+TEST(StatementRegistry, ListsTakeTheirFilterAsTheOnlyValue) {
+    const StatementRegistry& registry = StatementRegistry::instance();
+    for (const int version : {8, 9}) {
+        EXPECT_EQ(test::CountParameterMarkers(registry.resolve(Stmt::Databases, version)), 1);
+        EXPECT_EQ(test::CountParameterMarkers(registry.resolve(Stmt::Logins, version)), 1);
+        EXPECT_EQ(test::CountParameterMarkers(registry.resolve(Stmt::Languages, version)), 0);
+    }
+    EXPECT_EQ(test::CountParameterMarkers(registry.resolve(Stmt::ServerProperties, 0)), 0);
+}
+
+TEST(StatementRegistry, NewerServersGetTheNewestTextAndOlderOnesNone) {
+    const StatementRegistry& registry = StatementRegistry::instance();
+    EXPECT_EQ(registry.resolve(Stmt::Logins, 17), registry.resolve(Stmt::Logins, 16));
+    EXPECT_THROW(registry.resolve(Stmt::Databases, 7), EOleException);
+    EXPECT_THROW(registry.resolve("NoSuchStatement", 16), EOleException);
+}
+
+TEST(StatementRegistry, MarkersAreCountedOutsideLiteralsNamesAndComments) {
+    EXPECT_EQ(
+        test::CountParameterMarkers(QStringLiteral("SELECT ?, '?', [a?]]b], ? -- ?\n/* ? */")), 2);
+    EXPECT_EQ(test::CountParameterMarkers(QStringLiteral("SELECT N'it''s ?' + ?")), 1);
+}
+
+} // namespace
+} // namespace vorn::tsql
