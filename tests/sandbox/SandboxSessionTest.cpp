@@ -63,13 +63,14 @@ TEST_F(SandboxSessionTest, DatabaseListHoldsTheDatabasesTheLoginMayUse) {
     } cases[] = {
         {"Provider=VORN.Sandbox;Data Source=sandbox;User ID=sa;Password=", {}, all, "master"},
         {"Provider=VORN.Sandbox;Data Source=sandbox;Integrated Security=SSPI", {}, all, "master"},
+        // guest lets every login into master, msdb and tempdb, as on a server.
         {"Provider=VORN.Sandbox;User ID=clerk;Password=counter;Initial Catalog=bookshop",
          {},
-         {"Bookshop"},
+         {"Bookshop", "master", "msdb", "tempdb"},
          "Bookshop"},
         {"Provider=VORN.Sandbox;User ID=sa;Initial Catalog=Bookshop",
          Credentials{QStringLiteral("webshop"), QStringLiteral("storefront")},
-         {"Bookshop"},
+         {"Bookshop", "master", "msdb", "tempdb"},
          "Bookshop"},
     };
     for (const auto& c : cases) {
@@ -90,8 +91,8 @@ TEST_F(SandboxSessionTest, RefusedLoginsFailAsTheServerRefusesThem) {
         {"Provider=VORN.Sandbox;User ID=clerk;Password=", 18456, "Login failed for user 'clerk'."},
         {"Provider=VORN.Sandbox;User ID=nobody;Password=x", 18456,
          "Login failed for user 'nobody'."},
-        {"Provider=VORN.Sandbox;User ID=clerk;Password=counter", 4060,
-         "Cannot open database \"master\" requested by the login. The login failed."},
+        {"Provider=VORN.Sandbox;User ID=clerk;Password=counter;Initial Catalog=model", 4060,
+         "Cannot open database \"model\" requested by the login. The login failed."},
         {"Provider=VORN.Sandbox;User ID=sa;Initial Catalog=Nowhere", 4060,
          "Cannot open database \"Nowhere\" requested by the login. The login failed."},
     };
@@ -203,7 +204,7 @@ TEST_F(SandboxSessionTest, UseAndThreePartNamesReachOtherDatabases) {
 
     auto clerk = open(QStringLiteral(
         "Provider=VORN.Sandbox;User ID=clerk;Password=counter;Initial Catalog=Bookshop"));
-    for (const char* text : {"USE master", "SELECT COUNT(*) FROM master.dbo.sysobjects"}) {
+    for (const char* text : {"USE model", "SELECT COUNT(*) FROM model.dbo.sysobjects"}) {
         SCOPED_TRACE(text);
         const ESessionError refused = ErrorOf([&] { clerk->execute(QString::fromUtf8(text)); });
         EXPECT_EQ(refused.nativeError(), 916);

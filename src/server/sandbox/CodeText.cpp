@@ -69,7 +69,13 @@ QList<CodeToken> CodeTokens(const QString& text) {
         TTsqlToken token;
         ScanTsqlToken(data, length, unicodeString ? pos + 1 : pos, snormal, token);
         const qsizetype start = pos;
-        const qsizetype end = token.Start + token.Length;
+        qsizetype end = token.Start + token.Length;
+        // The scanner reads the whole text as one line; a "--" comment ends at its line break.
+        if (token.Class == tcomment && QStringView(text).mid(start).startsWith(u"--")) {
+            const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), start);
+            if (lineBreak >= 0 && lineBreak < end)
+                end = lineBreak;
+        }
         pos = end;
         if (token.Class == twhitespace || token.Class == tcomment)
             continue;

@@ -446,6 +446,10 @@ void SandboxProvider::createMaster() {
         def.compatibilityLevel = 80;
         BuildDatabase(*this, def, {}, {});
     }
+    // As on a server, guest lets every login into master, tempdb and msdb.
+    for (const char* name : {"master", "tempdb", "msdb"})
+        databaseDb(QString::fromLatin1(name))
+            .run(QStringLiteral("UPDATE sb_principals SET has_access = 1 WHERE name = 'guest'"));
 }
 
 } // namespace vorn::sandbox

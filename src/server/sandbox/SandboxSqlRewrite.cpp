@@ -11,27 +11,6 @@ namespace vorn::sandbox {
 
 namespace {
 
-// The tokens of a text whose "--" comments end with their lines: the tokenizer reads a whole
-// text as one line, so the comments are blanked out first (positions stay as they are).
-QList<CodeToken> StatementTokens(const QString& text) {
-    QString masked = text;
-    TTsqlState state = snormal;
-    qsizetype lineStart = 0;
-    while (lineStart <= text.size()) {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
-        state = TokenizeTsqlLine(line, state, [&](const TTsqlToken& token) {
-            if (token.Class == tcomment && line.mid(token.Start).startsWith(u"--"))
-                for (qsizetype i = 0; i < token.Length; ++i)
-                    masked[lineStart + token.Start + i] = QLatin1Char(' ');
-        });
-        lineStart = lineEnd + 1;
-    }
-    return CodeTokens(masked);
-}
-
 // GO ends a batch only alone on its line.
 bool IsGoLine(const QString& text, const CodeToken& token) {
     if (!token.isWord(QLatin1StringView("GO")))
@@ -60,7 +39,7 @@ class Rewriter {
 public:
     Rewriter(const QString& text, SqlNameResolver& resolver)
         : m_text(text)
-        , m_tokens(StatementTokens(text))
+        , m_tokens(CodeTokens(text))
         , m_resolver(resolver)
         , m_slots(m_tokens.size() + 1, Slot::None) {
         planTableSlots();
@@ -275,7 +254,7 @@ private:
 
 QList<SqlBatchPart> SplitSqlBatch(const QString& text) {
     QList<SqlBatchPart> parts;
-    const QList<CodeToken> tokens = StatementTokens(text);
+    const QList<CodeToken> tokens = CodeTokens(text);
     int first = -1;
     int markers = 0;
     const auto finish = [&](int last) {
