@@ -16,28 +16,27 @@ using test::SessionScript;
 const QString kConnectString =
     QStringLiteral("Provider=SQLOLEDB.1;Data Source=dbhost,1433;Initial Catalog=master");
 
-const QStringList kDatabaseColumns = {QStringLiteral("name"),
-                                      QStringLiteral("owner"),
-                                      QStringLiteral("is_system"),
-                                      QStringLiteral("status"),
-                                      QStringLiteral("compatibility_level"),
-                                      QStringLiteral("create_date"),
-                                      QStringLiteral("fulltext_enabled"),
-                                      QStringLiteral("primary_file"),
-                                      QStringLiteral("user_name"),
-                                      QStringLiteral("role_bits"),
-                                      QStringLiteral("privilege_bits")};
+const QStringList kDatabaseColumns = {"name",
+                                      "owner",
+                                      "is_system",
+                                      "status",
+                                      "compatibility_level",
+                                      "create_date",
+                                      "fulltext_enabled",
+                                      "primary_file",
+                                      "user_name",
+                                      "role_bits",
+                                      "privilege_bits"};
 
 // A server of one version, as the tests meet it: its connect answer and a provider over it.
 struct Server {
     const char* productVersion;
-    int major;
     const char* serverName;
     const char* catalogFragment; // what its database list reads
 };
 
-const Server k2000{"8.00.2039", 8, "OLDBOX", "FROM master.dbo.sysdatabases AS d"};
-const Server k2019{"15.0.2000.5", 15, "NEWBOX\\SQL2019", "FROM sys.databases AS d"};
+const Server k2000{"8.00.2039", "OLDBOX", "FROM master.dbo.sysdatabases AS d"};
+const Server k2019{"15.0.2000.5", "NEWBOX\\SQL2019", "FROM sys.databases AS d"};
 
 class TsqlProviderTest : public ::testing::Test {
 protected:

@@ -1,7 +1,9 @@
 #include "server/tsql/TsqlStatements.h"
 #include "core/Errors.h"
+#include "server/ProviderTypes.h"
 #include "tsql/ScriptedSession.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,48 @@ TEST(StatementRegistry, ListsTakeTheirFilterAsTheOnlyValue) {
         EXPECT_EQ(test::CountParameterMarkers(registry.resolve(Stmt::Languages, version)), 0);
     }
     EXPECT_EQ(test::CountParameterMarkers(registry.resolve(Stmt::ServerProperties, 0)), 0);
+}
+
+// The database list works out the login's role and privilege bits on the server; they must be
+// the bits the object model reads.
+TEST(StatementRegistry, TheDatabaseListReportsRolesAndPrivilegesInTheModelsBits) {
+    const auto pairs = [](const QString& text, const QString& pattern) {
+        QMap<QString, int> found;
+        auto it = QRegularExpression(pattern).globalMatch(text);
+        while (it.hasNext()) {
+            const auto match = it.next();
+            found.insert(match.captured(1), match.captured(2).toInt());
+        }
+        return found;
+    };
+    QMap<QString, int> roles;
+    for (const QString& role : FixedDatabaseRoles())
+        roles.insert(role, 1 << FixedDatabaseRoles().indexOf(role));
+    const QString legacy = StatementRegistry::instance().resolve(Stmt::Databases, 8);
+    const QString modern = StatementRegistry::instance().resolve(Stmt::Databases, 9);
+    const QString isMember = QStringLiteral("IS_MEMBER\\(N''(\\w+)''\\) WHEN 1 THEN (\\d+)");
+    EXPECT_EQ(pairs(legacy, isMember), roles);
+    EXPECT_EQ(pairs(modern, isMember), roles);
+
+    // 2000 reports statement permissions as PERMISSIONS() bits.
+    const QMap<QString, int> legacyPrivileges = {
+        {"1", Privilege::CreateDatabase},  {"2", Privilege::CreateTable},
+        {"4", Privilege::CreateProcedure}, {"8", Privilege::CreateView},
+        {"16", Privilege::CreateRule},     {"32", Privilege::CreateDefault},
+        {"64", Privilege::DumpDatabase},   {"128", Privilege::DumpTransaction}};
+    EXPECT_EQ(pairs(legacy, QStringLiteral("PERMISSIONS\\(\\) & (\\d+) <> 0 THEN (\\d+)")),
+              legacyPrivileges);
+    const QMap<QString, int> modernPrivileges = {{"CREATE TABLE", Privilege::CreateTable},
+                                                 {"CREATE DATABASE", Privilege::CreateDatabase},
+                                                 {"CREATE VIEW", Privilege::CreateView},
+                                                 {"CREATE PROCEDURE", Privilege::CreateProcedure},
+                                                 {"BACKUP DATABASE", Privilege::DumpDatabase},
+                                                 {"CREATE DEFAULT", Privilege::CreateDefault},
+                                                 {"BACKUP LOG", Privilege::DumpTransaction},
+                                                 {"CREATE RULE", Privilege::CreateRule},
+                                                 {"CREATE FUNCTION", Privilege::CreateFunction}};
+    EXPECT_EQ(pairs(modern, QStringLiteral("N''DATABASE'', N''([A-Z ]+)''\\) WHEN 1 THEN (\\d+)")),
+              modernPrivileges);
 }
 
 TEST(StatementRegistry, NewerServersGetTheNewestTextAndOlderOnesNone) {
