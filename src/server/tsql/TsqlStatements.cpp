@@ -26,6 +26,7 @@ namespace {
 const char kDatabases2000[] = R"sql(SET NOCOUNT ON;
 DECLARE @name nvarchar(4000), @db sysname, @sql nvarchar(4000);
 SET @name = ISNULL(?, N'');
+IF OBJECT_ID(N'tempdb..#access') IS NOT NULL DROP TABLE #access;
 CREATE TABLE #access (dbid smallint NOT NULL PRIMARY KEY, user_name nvarchar(128) NULL,
                       role_bits int NOT NULL, privilege_bits int NOT NULL);
 DECLARE accessible CURSOR LOCAL FAST_FORWARD FOR
@@ -80,6 +81,7 @@ const char kDatabases2005[] =
     R"sql(SET NOCOUNT ON;
 DECLARE @name nvarchar(4000), @db sysname, @sql nvarchar(max);
 SET @name = ISNULL(?, N'');
+IF OBJECT_ID(N'tempdb..#access') IS NOT NULL DROP TABLE #access;
 CREATE TABLE #access (database_id int NOT NULL PRIMARY KEY, user_name nvarchar(128) NULL,
                       role_bits int NOT NULL, privilege_bits int NOT NULL,
                       primary_file nvarchar(260) NULL);
