@@ -5,6 +5,7 @@
 #include "app/ImagesDataModule.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,6 +61,8 @@ void RegisterDataBrowserWindow() {
     RegisterChildWindow(ChildWindowKind::DataBrowser, [] {
         auto* form = CreateForm<TDataBrowserForm>(nullptr, true);
         form->ShowAsChild();
+        if (form->SubWindow()) // the frame shows the window's own picture
+            form->SubWindow()->setWindowIcon(form->windowIcon());
         return static_cast<TMDIParentForm*>(form);
     });
 }

@@ -5,6 +5,7 @@
 #include "app/ImagesDataModule.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -58,6 +59,8 @@ void RegisterEditorWindow() {
     RegisterChildWindow(ChildWindowKind::Editor, [] {
         auto* form = CreateForm<TEditorForm>(nullptr, true);
         form->ShowAsChild();
+        if (form->SubWindow()) // the frame shows the window's own picture
+            form->SubWindow()->setWindowIcon(form->windowIcon());
         return static_cast<TMDIParentForm*>(form);
     });
 }

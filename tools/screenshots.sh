@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Saves PNG pictures of the program's windows: the main window with a data browser and a SQL
+# editor open, the connect dialog, the registration dialog, every Options page and the About
+# box. Runs on the offscreen platform against a fresh sandbox in a temporary settings folder,
+# so it needs no display and leaves the user's settings alone.
+# Usage: tools/screenshots.sh [output folder]   (default: /tmp/vorn-screens)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-/tmp/vorn-screens}
+build_dir=${VORN_BUILD_DIR:-build}
+if [ -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" >/dev/null # keeps the folder's own build type
+else
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build_dir" -j2 --target vorn_screenshots
+mkdir -p "$out"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+QT_QPA_PLATFORM=offscreen VORN_HOME="$home" "$build_dir/tools/vorn_screenshots" "$out"
