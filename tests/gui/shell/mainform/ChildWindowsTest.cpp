@@ -3,13 +3,14 @@
 #include "MainFormFixture.h"
 
 #include "app/ChildWindows.h"
-#include "app/MDIParentForm.h"
 #include "app/GlobalsDM.h"
+#include "app/MDIParentForm.h"
 #include "app/vnApplication.h"
 #include "browser/DataBrowserForm.h"
 #include "editor/EditorForm.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -70,6 +71,23 @@ TEST_F(MainFormTest, MaximisedOrMinimisedWindowStoresNothing) {
         DeleteClosedWindows();
         EXPECT_FALSE(StoredEditorPosition().isStored()) << int(state);
     }
+}
+
+TEST_F(MainFormTest, ArrangeAllLinesTheMinimisedWindowsUpAlongTheBottom) {
+    TEditorForm* editors[] = {OpenEditor(), OpenEditor(), OpenEditor()};
+    editors[0]->SubWindow()->showMinimized();
+    editors[2]->SubWindow()->showMinimized();
+    const QRect normal = editors[1]->SubWindow()->geometry();
+    editors[0]->SubWindow()->move(300, 20);
+    editors[2]->SubWindow()->move(10, 200);
+
+    form->actArrangeAll->trigger();
+    const int bottom = form->MDIArea->viewport()->rect().bottom();
+    const QRect first = editors[0]->SubWindow()->geometry();
+    const QRect second = editors[2]->SubWindow()->geometry();
+    EXPECT_EQ(first.topLeft(), QPoint(0, bottom + 1 - first.height()));
+    EXPECT_EQ(second.topLeft(), QPoint(first.width(), bottom + 1 - second.height()));
+    EXPECT_EQ(editors[1]->SubWindow()->geometry(), normal); // a normal window stays
 }
 
 struct SelectorItem {

@@ -4,8 +4,8 @@
 
 #include "app/Broadcast.h"
 #include "app/ChildWindows.h"
-#include "app/MDIParentForm.h"
 #include "app/Help.h"
+#include "app/MDIParentForm.h"
 #include "app/Mail.h"
 #include "app/vnApplication.h"
 #include "browser/DataBrowserForm.h"

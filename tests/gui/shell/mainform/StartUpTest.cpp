@@ -2,8 +2,8 @@
 #include "MainFormFixture.h"
 
 #include "app/ChildWindows.h"
-#include "app/MDIParentForm.h"
 #include "app/Help.h"
+#include "app/MDIParentForm.h"
 #include "app/vnApplication.h"
 #include "core/SettingsKeys.h"
 #include "server/sandbox/SandboxProvider.h"
