@@ -563,11 +563,12 @@ TEST(ProviderFactory, SandboxConnectionStringOpensTheSandboxInTheSettingsFolder)
     ASSERT_TRUE(sandbox);
     EXPECT_EQ(sandbox->folder(), SettingsFilePath(QStringLiteral("sandbox")));
 
+    // A provider the object model cannot speak to is refused by name.
     try {
-        MakeProvider(QStringLiteral("Provider=SQLOLEDB.1;Data Source=db1;Initial Catalog=x"));
+        MakeProvider(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=db1.mdb"));
         ADD_FAILURE() << "made a provider";
     } catch (const EOleException& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("SQLOLEDB.1")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Microsoft.Jet.OLEDB.4.0")));
     }
 }
 
