@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -99,7 +100,9 @@ TLoginForm::TLoginForm(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(dgRegistrations, 1);
     layout->addLayout(buttons);
-    resize(640, 300);
+    // Wide enough for every column at its content's width, "Last Connect" included.
+    dgRegistrations->horizontalHeader()->setStretchLastSection(true);
+    resize(qMax(820, dgRegistrations->horizontalHeader()->length() + 160), 340);
 
     connect(btnConnect, &QPushButton::clicked, this, Guarded([this] { ConnectClicked(); }));
     connect(btnDisconnect, &QPushButton::clicked, this, Guarded([this] { DisconnectClicked(); }));

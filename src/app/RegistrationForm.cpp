@@ -99,7 +99,7 @@ TRegistrationForm::TRegistrationForm(QWidget* parent)
     layout->addWidget(gbConnection);
     layout->addWidget(gbSource);
     layout->addLayout(buttons);
-    setMinimumWidth(460);
+    setMinimumWidth(600); // room for a whole connection string
 
     connect(RadioButton1, &QRadioButton::toggled, this, &TRegistrationForm::SourceChosen);
     connect(Button1, &QPushButton::clicked, this, &TRegistrationForm::BrowseDataLinkFile);
