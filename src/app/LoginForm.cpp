@@ -191,15 +191,21 @@ void TLoginForm::ShowNotLoaded(int row) {
         tr("The registration \"%1\" could not be loaded: %2").arg(entry.Name(), entry.Error));
 }
 
-void TLoginForm::ConnectClicked() {
-    const int row = SelectedCurrentRow();
+TvnRegistration* TLoginForm::CurrentRegistration(int& row) {
+    row = SelectedCurrentRow();
     if (row < 0)
-        return;
+        return nullptr;
     TvnRegistration* registration = RegistrationAt(row);
-    if (!registration) {
+    if (!registration)
         ShowNotLoaded(row);
+    return registration;
+}
+
+void TLoginForm::ConnectClicked() {
+    int row = -1;
+    TvnRegistration* registration = CurrentRegistration(row);
+    if (!registration)
         return;
-    }
     TvnApplication& app = AppObject();
     try {
         m_connection = app.Connect(registration);
@@ -217,14 +223,10 @@ void TLoginForm::ConnectClicked() {
 }
 
 void TLoginForm::DisconnectClicked() {
-    const int row = SelectedCurrentRow();
-    if (row < 0)
+    int row = -1;
+    TvnRegistration* registration = CurrentRegistration(row);
+    if (!registration)
         return;
-    TvnRegistration* registration = RegistrationAt(row);
-    if (!registration) {
-        ShowNotLoaded(row);
-        return;
-    }
     AppObject().Disconnect(registration);
     reject();
 }
@@ -242,14 +244,10 @@ void TLoginForm::AddClicked() {
 }
 
 void TLoginForm::EditClicked() {
-    const int row = SelectedCurrentRow();
-    if (row < 0)
+    int row = -1;
+    TvnRegistration* registration = CurrentRegistration(row);
+    if (!registration)
         return;
-    TvnRegistration* registration = RegistrationAt(row);
-    if (!registration) {
-        ShowNotLoaded(row);
-        return;
-    }
     TvnApplication& app = AppObject();
     TRegistrationForm form(this);
     form.SetEditing(true);

@@ -63,6 +63,9 @@ private:
     int SelectedCurrentRow() const;
     int UnloadedIndexAt(int row) const; // -1 for a loaded registration
     void ShowNotLoaded(int row);
+    // The registration of the selected current row (its row in row), or nullptr: no row is
+    // selected, or the row is a registration that failed to load (which is then explained).
+    TvnRegistration* CurrentRegistration(int& row);
     void DeleteRegistration(TvnRegistration* registration);
     void DeleteUnloaded(int index);
 

@@ -504,18 +504,6 @@ std::optional<Row> OdbcStatement::next() {
     }
 }
 
-QList<Row> OdbcStatement::fetch(int maxRows) {
-    QList<Row> rows;
-    rows.reserve(qMin(maxRows, 4096));
-    while (rows.size() < maxRows) {
-        auto row = next();
-        if (!row)
-            break;
-        rows.append(std::move(*row));
-    }
-    return rows;
-}
-
 bool OdbcStatement::nextResult() {
     if (!m_open || !m_stmt)
         return false;

@@ -93,4 +93,16 @@ void Session::useDatabase(const QString& name) {
     execute(QStringLiteral("USE [%1]").arg(quoted));
 }
 
+QList<Row> Statement::fetch(int maxRows) {
+    QList<Row> rows;
+    rows.reserve(qMin(maxRows, 4096));
+    while (rows.size() < maxRows) {
+        auto row = next();
+        if (!row)
+            break;
+        rows.append(std::move(*row));
+    }
+    return rows;
+}
+
 } // namespace vorn

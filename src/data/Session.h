@@ -140,8 +140,8 @@ public:
     virtual const QList<ColumnInfo>& columns() const = 0;
 
     // Up to maxRows further rows of the current result; fewer (possibly none) at its end. Only
-    // the rows returned are kept in memory.
-    virtual QList<Row> fetch(int maxRows) = 0;
+    // the rows returned are kept in memory. Base: next() until maxRows or the end.
+    virtual QList<Row> fetch(int maxRows);
     // The next row, or nothing at the end of the current result.
     virtual std::optional<Row> next() = 0;
     // Whether every row of the current result has been fetched.

@@ -16,11 +16,11 @@ public:
     TEditorForm(QWidget* owner, bool asMDIChild);
     ~TEditorForm() override;
 
-    // Children, owned by the window.
-    QToolBar* ToolBar1;
-    QToolButton* ToolButton2; // the connection selector
+    // Children, owned by the window (lblContents is made first: the frame lays it out).
     QLabel* lblContents;
-    QStatusBar* StatusBar1; // one simple text: the connection
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton2 = nullptr; // the connection selector
+    QStatusBar* StatusBar1 = nullptr;   // one simple text: the connection
 };
 
 // Makes the main window's "SQL &Editor" action and the open-after-connect option open a new

@@ -38,16 +38,6 @@ public:
             static const QList<ColumnInfo> none;
             return m_index < m_results.size() ? m_results[m_index].columns : none;
         }
-        QList<Row> fetch(int maxRows) override {
-            QList<Row> rows;
-            while (rows.size() < maxRows) {
-                auto row = next();
-                if (!row)
-                    break;
-                rows.append(*row);
-            }
-            return rows;
-        }
         std::optional<Row> next() override {
             if (atEnd())
                 return std::nullopt;

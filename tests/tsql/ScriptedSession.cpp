@@ -28,16 +28,6 @@ public:
         static const QList<ColumnInfo> none;
         return m_done ? none : m_result.columns;
     }
-    QList<Row> fetch(int maxRows) override {
-        QList<Row> rows;
-        while (rows.size() < maxRows) {
-            auto row = next();
-            if (!row)
-                break;
-            rows.append(*row);
-        }
-        return rows;
-    }
     std::optional<Row> next() override {
         if (atEnd())
             return std::nullopt;

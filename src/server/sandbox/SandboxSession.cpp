@@ -5,6 +5,7 @@
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SandboxSqlStatement.h"
+#include "server/sandbox/SqliteDb.h"
 
 #include <sqlite3.h>
 

@@ -175,69 +175,6 @@ ColumnInfo ComputedColumn(const QString& name, const QVariant& firstValue, bool 
     return SqlColumn(name, type, type == QLatin1String("nvarchar") ? 4000 : 0);
 }
 
-QVariant ReadSqliteValue(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        return QByteArray(data, sqlite3_column_bytes(statement, column));
-    }
-    case SQLITE_NULL:
-        return {};
-    default:
-        return QString::fromUtf16(
-            static_cast<const char16_t*>(sqlite3_column_text16(statement, column)),
-            sqlite3_column_bytes16(statement, column) / 2);
-    }
-}
-
-void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value) {
-    if (value.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    QString text;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDate:
-        text = value.toDate().toString(Qt::ISODate);
-        break;
-    case QMetaType::QTime:
-        text = value.toTime().toString(QStringLiteral("HH:mm:ss"));
-        break;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        text = dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        break;
-    }
-    default:
-        text = value.toString();
-    }
-    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-}
-
 QVariant ColumnValue(const QVariant& raw, const ColumnInfo& column) {
     if (raw.isNull())
         return {};

@@ -19,11 +19,6 @@ ColumnInfo SqlColumn(const QString& name, const QString& declaredType, qint64 le
 // A column SQLite computes (no declared type), by the storage class of its first value.
 ColumnInfo ComputedColumn(const QString& name, const QVariant& firstValue, bool hasRows);
 
-// A value as SQLite keeps it: qint64, double, QString, QByteArray or null.
-QVariant ReadSqliteValue(sqlite3_stmt* statement, int column);
-// Binds a value for a '?' marker (index from 1).
-void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value);
-
 // A value as SQLite keeps it, converted to what the column's kind promises (see Row).
 QVariant ColumnValue(const QVariant& raw, const ColumnInfo& column);
 

@@ -2,6 +2,7 @@
 
 #include "server/sandbox/SandboxSession.h"
 #include "server/sandbox/SandboxSqlResults.h"
+#include "server/sandbox/SqliteDb.h"
 
 #include <QScopeGuard>
 #include <sqlite3.h>
@@ -128,18 +129,6 @@ std::optional<Row> SandboxSqlStatement::next() {
             fail(m_current);
         return convert(rawRow());
     });
-}
-
-QList<Row> SandboxSqlStatement::fetch(int maxRows) {
-    QList<Row> rows;
-    rows.reserve(qMin(maxRows, 4096));
-    while (rows.size() < maxRows) {
-        auto row = next();
-        if (!row)
-            break;
-        rows.append(std::move(*row));
-    }
-    return rows;
 }
 
 bool SandboxSqlStatement::advance() {

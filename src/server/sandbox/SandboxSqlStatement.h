@@ -23,7 +23,6 @@ public:
     void execute(const QVariantList& parameters = {}) override;
     bool hasRows() const override { return !m_columns.isEmpty(); }
     const QList<ColumnInfo>& columns() const override { return m_columns; }
-    QList<Row> fetch(int maxRows) override;
     std::optional<Row> next() override;
     bool atEnd() const override { return m_atEnd; }
     bool nextResult() override;

@@ -9,50 +9,7 @@
 
 namespace vorn::sandbox {
 
-namespace {
-
-void bindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
-    if (value.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(statement, index, bytes.constData(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT);
-        break;
-    }
-    case QMetaType::QDate:
-        sqlite3_bind_text16(statement, index, value.toDate().toString(Qt::ISODate).utf16(), -1,
-                            SQLITE_TRANSIENT);
-        break;
-    case QMetaType::QDateTime:
-        sqlite3_bind_text16(
-            statement, index,
-            value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).utf16(), -1,
-            SQLITE_TRANSIENT);
-        break;
-    default: {
-        const QString text = value.toString();
-        sqlite3_bind_text16(statement, index, text.utf16(), static_cast<int>(text.size() * 2),
-                            SQLITE_TRANSIENT);
-    }
-    }
-}
-
-QVariant columnValue(sqlite3_stmt* statement, int column) {
+QVariant ReadSqliteValue(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
         return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
@@ -71,7 +28,46 @@ QVariant columnValue(sqlite3_stmt* statement, int column) {
     }
 }
 
-} // namespace
+void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value) {
+    if (value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        text = value.toDate().toString(Qt::ISODate);
+        break;
+    case QMetaType::QTime:
+        text = value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        break;
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        break;
+    default:
+        text = value.toString();
+    }
+    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
 
 SqliteDb::SqliteDb(const QString& path)
     : m_path(path) {
@@ -115,7 +111,7 @@ sqlite3_stmt* SqliteDb::prepare(const QString& sql, const QVariantList& values) 
                              nullptr) != SQLITE_OK)
         fail(QStringLiteral("Sandbox storage error"));
     for (int i = 0; i < values.size(); ++i)
-        bindValue(statement, i + 1, values.at(i));
+        BindSqliteValue(statement, i + 1, values.at(i));
     return statement;
 }
 
@@ -137,7 +133,7 @@ void SqliteDb::query(const QString& sql, const QVariantList& values,
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.append(columnValue(statement, c));
+            row.append(ReadSqliteValue(statement, c));
         if (!onRow(row)) {
             rc = SQLITE_DONE;
             break;

@@ -47,6 +47,11 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// A value as SQLite keeps it: qint64, double, QString, QByteArray or null.
+QVariant ReadSqliteValue(sqlite3_stmt* statement, int column);
+// Binds a value for a '?' marker (index from 1); dates and times as ISO text.
+void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value);
+
 // A transaction that rolls back unless committed: every change the sandbox makes runs in one,
 // so a failure or a crash never leaves half an object.
 class Transaction {
