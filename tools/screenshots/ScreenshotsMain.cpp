@@ -1,0 +1,106 @@
+// Takes pictures of the program's windows for review: run through tools/screenshots.sh.
+// The windows are the program's own, built as at start-up against the sandbox server in the
+// settings folder of VORN_HOME; nothing is written to the settings file.
+#include "ScreenshotSeam.h"
+
+#include "app/AboutForm.h"
+#include "app/ChildWindows.h"
+#include "app/GlobalsDM.h"
+#include "app/ImagesDataModule.h"
+#include "app/LoginForm.h"
+#include "app/MDIParentForm.h"
+#include "app/MainForm.h"
+#include "app/OptionsForm.h"
+#include "app/vnApplication.h"
+#include "app/vnQtApplication.h"
+#include "browser/DataBrowserForm.h"
+#include "core/SettingsKeys.h"
+#include "editor/EditorForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Every image of the two image lists, enlarged, with its index: how the pictures read.
+void SaveImageSheet(const vorn::TImagesDataModule& images, const QDir& folder) {
+    constexpr int cell = 80;
+    const QList<int> indexes16 = {0, 1, 2, 3, 4, 5, 6, 7, 135};
+    const int columns = qMax(static_cast<int>(indexes16.size()), 8);
+    QPixmap sheet(columns * cell, 2 * cell);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    auto drawRow = [&](int row, const QList<int>& indexes, auto icon) {
+        for (int i = 0; i < indexes.size(); ++i) {
+            const QRect box(i * cell, row * cell, cell, cell);
+            painter.drawPixmap(box.x() + 8, box.y() + 4, icon(indexes[i]).pixmap(64, 64));
+            painter.drawText(box.adjusted(0, 0, 0, -2), Qt::AlignBottom | Qt::AlignHCenter,
+                             QString::number(indexes[i]));
+        }
+    };
+    drawRow(0, indexes16, [&](int index) { return images.img16x16VORN(index); });
+    drawRow(1, {0, 1, 2, 3, 4, 5, 6, 7},
+            [&](int index) { return images.img20x20DataBrowser(index); });
+    painter.end();
+    QLabel label;
+    label.setPixmap(sheet);
+    label.resize(sheet.size());
+    vorn::tools::SavePicture(label, folder, QStringLiteral("image-lists"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace vorn;
+    if (qEnvironmentVariableIsEmpty("VORN_HOME")) {
+        std::fprintf(stderr, "vorn_screenshots: set VORN_HOME to a scratch settings folder\n");
+        return 2;
+    }
+    TvnQtApplication app(argc, argv);
+    AppObjectScope appObject;
+    QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
+    QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
+    const QStringList arguments = QApplication::arguments();
+    QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("/tmp/vorn-screens"));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "vorn_screenshots: cannot create %s\n", qPrintable(folder.path()));
+        return 1;
+    }
+    // No connect dialog on its own at the first activation: the pictures come in order.
+    AppObject().Storage().Write(Settings::AutoOpenConnectWindow, false);
+
+    tools::ScreenshotSeam seam(folder);
+    TGlobalsDM globals;
+    TImagesDataModule images;
+    RegisterDataBrowserWindow();
+    RegisterEditorWindow();
+    SaveImageSheet(images, folder);
+    auto mainForm = std::make_unique<TMainForm>();
+    mainForm->setWindowState(Qt::WindowNoState);
+    mainForm->resize(1180, 780);
+    mainForm->show();
+
+    // The first start registered the sandbox; connect to it and open one window of each kind.
+    if (AppObject().Registrations().Count() > 0) {
+        if (TvnConnection* connection = AppObject().Connect(AppObject().Registrations().Items(0)))
+            AppObject().SetCurrentConnection(connection);
+    }
+    TMDIParentForm* browser = OpenChildWindow(ChildWindowKind::DataBrowser);
+    TMDIParentForm* editor = OpenChildWindow(ChildWindowKind::Editor);
+    browser->SubWindow()->setGeometry(10, 10, 640, 440);
+    editor->SubWindow()->setGeometry(380, 220, 620, 420);
+    mainForm->UpdateWindowList();
+    tools::SavePicture(*mainForm, folder, QStringLiteral("main-window"));
+
+    ShowConnectDialog();
+    ShowOptionsDialog();
+    ShowAboutBox(AppObject().Storage(), mainForm.get());
+
+    mainForm.reset();
+    return 0;
+}
