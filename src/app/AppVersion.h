@@ -11,5 +11,13 @@ inline QString ProgramName() {
 inline QString ProgramVersion() {
     return QStringLiteral("1.0");
 }
+// Names a build that is not a plain release ("Debug"); empty for a release build.
+inline QString ProgramSpecialBuild() {
+#ifdef NDEBUG
+    return QString();
+#else
+    return QStringLiteral("Debug");
+#endif
+}
 
 } // namespace vorn

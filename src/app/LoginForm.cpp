@@ -36,15 +36,6 @@ const QString FieldNumConnections = QStringLiteral("NumConnections");
 // Rows of registrations that failed to load: their position in the list of unloaded sections.
 const QString FieldUnloaded = QStringLiteral("Unloaded");
 
-// The special-build string of the caption: names a build that is not a plain release.
-QString SpecialBuild() {
-#ifdef NDEBUG
-    return QString();
-#else
-    return QStringLiteral("Debug");
-#endif
-}
-
 QVariant LastConnectValue(const TvnRegistration& registration) {
     // Never connected: the cell stays empty.
     return registration.LastConnect.isValid() ? QVariant(registration.LastConnect) : QVariant();
@@ -333,7 +324,7 @@ void TLoginForm::showEvent(QShowEvent* event) {
     if (!m_versionShown) {
         m_versionShown = true;
         setWindowTitle(windowTitle() + QLatin1Char(' ') +
-                       tr("Version %1 %2").arg(ProgramVersion(), SpecialBuild()));
+                       tr("Version %1 %2").arg(ProgramVersion(), ProgramSpecialBuild()));
     }
     QDialog::showEvent(event);
 }
