@@ -20,6 +20,12 @@ The script (case and spacing do not matter; statements of a batch may be separat
   SELECT @P1[, @P2 ...]                          one row echoing the parameters, types kept
   SELECT @@SPID | SELECT DB_NAME()               the session's id / current database
   SELECT name FROM master.dbo.sysdatabases ...   the database list
+  SELECT CAST(SERVERPROPERTY('ProductVersion')   the server's properties: version 15.0.2000.5
+    ..., @@SERVERNAME ..., SUSER_SNAME() ...     (2019), the server's name, the login's name
+  SET @v = ISNULL(@Pn, N'')                      a variable for the statements after it
+  SELECT d.name, ... FROM sys.databases AS d     the databases with their details, in name
+    [... WHERE @v = N'' OR d.name = @v ...]      order (also FROM master.dbo.sysdatabases);
+                                                 only the one named when @v is not ''
   SELECT ... FROM <anything else>                error 208, severity 16 (invalid object name)
   UPDATE|DELETE FROM|INSERT INTO dbo.Kinds ...   rows affected: 2 / 2 / 1
   PRINT '<text>'                                 informational message, number 0
@@ -83,6 +89,8 @@ SERVER_NAME = "TDSPEER"
 # SQL_Latin1_General_CP1_CI_AS: LCID 0x0409, case-insensitive, sort id 52 (code page 1252).
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
 DATABASES = ["master", "model", "msdb", "Sales", "tempdb"]
+PRODUCT_VERSION = "15.0.2000.5"
+SYSTEM_DATABASES = {"master", "model", "msdb", "tempdb"}
 
 RPC_PROC_IDS = {10: "sp_executesql", 11: "sp_prepare", 12: "sp_execute", 13: "sp_prepexec",
                 15: "sp_unprepare"}
@@ -312,6 +320,26 @@ KINDS_ROWS = [
 NUMBERS_COLUMNS = [intn("n", 4, nullable=False), nvarchar("label", 40)]
 NUMBERS_ROWS = [[n, "row %d" % n] for n in range(1, 5001)]
 
+# The details of each database as the database list with details reports them: name, owner,
+# is_system, status, compatibility level, create date, full-text flag, primary file, the login's
+# user name there, its fixed role bits and its statement privilege bits (the login is sysadmin).
+DATABASE_DETAIL_COLUMNS = [
+    nvarchar("name", 128), nvarchar("owner", 128), intn("is_system", 4, nullable=False),
+    intn("status", 4), intn("compatibility_level", 1), nvarchar("create_date", 19),
+    bitn("fulltext_enabled"), nvarchar("primary_file", 260), nvarchar("user_name", 128),
+    intn("role_bits", 4, nullable=False), intn("privilege_bits", 4, nullable=False)]
+
+
+def database_detail_rows(only):
+    rows = []
+    for name in sorted(DATABASES, key=str.lower):
+        if only and name.lower() != only.lower():
+            continue
+        system = name in SYSTEM_DATABASES
+        rows.append([name, "sa", 1 if system else 0, 0, 150, "2024-02-29 13:45:30",
+                     not system, "/var/opt/mssql/data/%s.mdf" % name, "dbo", 128, 98176])
+    return rows
+
 
 # ---------------------------------------------------------------------------------------------
 # Reading TYPE_INFO and values of RPC parameters
@@ -488,6 +516,7 @@ class Connection:
         self.config = config
         self.packet_size = 4096
         self.database = "master"
+        self.user = ""
         self.prepared = {}
         self.next_handle = 1
         with Connection.spid_lock:
@@ -627,6 +656,7 @@ class Connection:
             return False
 
         self.database = wanted
+        self.user = user
         prog = b_varchar("Microsoft SQL Server")
         loginack_body = bytes([1]) + struct.pack(">I", TDS74) + prog + bytes([16, 0, 0x03, 0xE8])
         out = (envchange_token(1, wanted, "master") +
@@ -800,6 +830,30 @@ class Connection:
                         r" ?= ?1 order by name", low):
             rows = [[name] for name in sorted(DATABASES, key=str.lower)]
             return result_set([nvarchar("name", 128)], rows), DONE_COUNT, CMD_SELECT, len(rows)
+        if re.fullmatch(r"select cast\(serverproperty\('productversion'\) as nvarchar\(128\)\)"
+                        r".*@@servername.*suser_sname\(\).*", low):
+            columns = [nvarchar("product_version", 128), nvarchar("server_name", 128),
+                       nvarchar("login_name", 128)]
+            return (result_set(columns, [[PRODUCT_VERSION, SERVER_NAME, self.user]]),
+                    DONE_COUNT, CMD_SELECT, 1)
+        m = re.fullmatch(r"set (@\w+) ?= ?isnull ?\( ?(@\w+) ?, ?n?'' ?\)", low)
+        if m:
+            source = params.get(m.group(2))
+            if source is None or source.value is None:
+                source = Value(bytes([0xE7]) + struct.pack("<H", 8000) + COLLATION,
+                               struct.pack("<H", 0), "")
+            params[m.group(1)] = source
+            return b"", 0, 0, 0
+        m = re.fullmatch(r"select d\.name, .* from (?:sys\.databases|master\.dbo\.sysdatabases)"
+                         r" as d .*", low)
+        if m:
+            where = re.search(r"where (@\w+) = n'' or d\.name = (@\w+)", low)
+            only = None
+            if where and where.group(1) == where.group(2) and where.group(1) in params:
+                only = params[where.group(1)].value
+            rows = database_detail_rows(only)
+            return (result_set(DATABASE_DETAIL_COLUMNS, rows), DONE_COUNT, CMD_SELECT,
+                    len(rows))
         m = re.fullmatch(r"select .+? from ([^\s;]+).*", s, re.IGNORECASE)
         if m:
             return (error_token(208, 16, "Invalid object name '%s'." % m.group(1)), DONE_ERROR,
