@@ -13,7 +13,7 @@ function(vorn_freetds_test name source)
     target_compile_definitions(${name} PRIVATE
         VORN_TDS_PEER_SCRIPT="${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tds_peer.py")
     target_link_libraries(${name} PRIVATE ${ARGN} ODBC::ODBC GTest::gtest vorn_warnings)
-    gtest_discover_tests(${name} PROPERTIES LABELS data TIMEOUT 60 DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS data TIMEOUT 60)
 endfunction()
 
 # The driver and the peer alone, through the ODBC API.
