@@ -186,6 +186,9 @@ private:
     // The database role whose members are to change, checked as the server checks it (a standard
     // role, not public, and the connected login may change it); returns its database file.
     SqliteDb& requireMembershipChange(const ObjectRef& role);
+    // The same for a fixed server role and a login: the role exists, the connected login may
+    // change it (15247) and the member is a login; returns the server file.
+    SqliteDb& requireServerMembershipChange(const ObjectRef& role, const QString& member);
     void requireServerRoleRight(const QString& serverRole);
 
     QString m_folder;

@@ -269,19 +269,22 @@ SqliteDb& SandboxProvider::requireMembershipChange(const ObjectRef& role) {
     return db;
 }
 
+SqliteDb& SandboxProvider::requireServerMembershipChange(const ObjectRef& role,
+                                                         const QString& member) {
+    SqliteDb& server = serverDb();
+    if (server.scalar(QStringLiteral("SELECT 1 FROM sb_server_roles WHERE name = ?"), {role.name})
+            .isNull())
+        RaiseServerError(15412, QStringLiteral("'%1' is not a known fixed role.").arg(role.name));
+    requireServerRoleRight(role.name);
+    if (server.scalar(QStringLiteral("SELECT 1 FROM sb_logins WHERE name = ?"), {member}).isNull())
+        RaiseLoginMissing(member);
+    return server;
+}
+
 void SandboxProvider::addRoleMember(ObjectKind roleKind, const ObjectRef& role,
                                     const QString& member) {
     if (roleKind == ObjectKind::ServerRole) {
-        SqliteDb& server = serverDb();
-        if (server
-                .scalar(QStringLiteral("SELECT 1 FROM sb_server_roles WHERE name = ?"), {role.name})
-                .isNull())
-            RaiseServerError(15412,
-                             QStringLiteral("'%1' is not a known fixed role.").arg(role.name));
-        requireServerRoleRight(role.name);
-        if (server.scalar(QStringLiteral("SELECT 1 FROM sb_logins WHERE name = ?"), {member})
-                .isNull())
-            RaiseLoginMissing(member);
+        SqliteDb& server = requireServerMembershipChange(role, member);
         Transaction transaction(server);
         server.run(QStringLiteral("INSERT OR IGNORE INTO sb_server_role_members (role, login) "
                                   "SELECT name, ? FROM sb_server_roles WHERE name = ?"),
@@ -312,16 +315,7 @@ void SandboxProvider::addRoleMember(ObjectKind roleKind, const ObjectRef& role,
 void SandboxProvider::dropRoleMember(ObjectKind roleKind, const ObjectRef& role,
                                      const QString& member) {
     if (roleKind == ObjectKind::ServerRole) {
-        SqliteDb& server = serverDb();
-        if (server
-                .scalar(QStringLiteral("SELECT 1 FROM sb_server_roles WHERE name = ?"), {role.name})
-                .isNull())
-            RaiseServerError(15412,
-                             QStringLiteral("'%1' is not a known fixed role.").arg(role.name));
-        requireServerRoleRight(role.name);
-        if (server.scalar(QStringLiteral("SELECT 1 FROM sb_logins WHERE name = ?"), {member})
-                .isNull())
-            RaiseLoginMissing(member);
+        SqliteDb& server = requireServerMembershipChange(role, member);
         // sa stays a system administrator: the server would lose its last way in.
         if (Same(member, "sa") && Same(role.name, "sysadmin"))
             RaiseReservedName(member);
