@@ -5,7 +5,10 @@ if(VORN_WERROR)
     target_compile_options(vorn_warnings INTERFACE -Werror)
 endif()
 
-# Precompiled Qt headers keep the two-core builds short.
+# Precompiled Qt headers only where ccache is absent: ccache cannot cache a compile that uses one,
+# and a warm ccache rebuilds far faster than precompiled headers ever compile.
 function(vorn_qt_pch target)
-    target_precompile_headers(${target} PRIVATE <QString> <QStringList> <QList> <QVariant>)
+    if(NOT CCACHE_PROGRAM)
+        target_precompile_headers(${target} PRIVATE <QString> <QStringList> <QList> <QVariant>)
+    endif()
 endfunction()
