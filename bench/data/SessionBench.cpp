@@ -104,6 +104,6 @@ int main() {
     std::printf("peak resident memory: %lld kB (%lld kB before fetching)\n", peakKb, baseKb);
     std::printf("sqlite3 -csv dump to /dev/null: %.3f s = %.0f rows/s\n", toolSeconds,
                 double(rows) / toolSeconds);
-    std::printf("session time / sqlite3 tool time: %.2f\n", sessionSeconds / toolSeconds);
+    std::printf("time ours/sqlite3: %.2f\n", sessionSeconds / toolSeconds);
     return 0;
 }

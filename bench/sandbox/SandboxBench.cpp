@@ -2,8 +2,15 @@
 // catalog (with --data-tables also every table's SQLite data table: SQLite's schema grows by a
 // scan per CREATE TABLE, so that takes minutes for 20,000), then measures through the object model,
 // with a provider that counts its calls: filling a database's Tables collection, reading the
-// columns of 100 tables, and exporting a 100,000-row table with BulkCopy. Prints the figures; the
-// calls of a collection fill must not grow with the number of tables.
+// columns of 100 tables, and exporting a 100,000-row table with BulkCopy. The calls of a
+// collection fill must not grow with the number of tables.
+//
+// The export's partner is the sqlite3 tool writing the same rows of the same SQLite table to a
+// file, in CSV (quoted where needed) beside our comma-delimited file and with tabs beside our
+// tab-delimited file. One text column holds commas and quotes, so both sides quote a field in
+// every row. The tool's time includes starting the process (a few milliseconds).
+//
+//   bench_sandbox [--data-tables] [--rounds N]     (default: 3 export rounds, best counts)
 
 #include "CountingProvider.h"
 
@@ -18,7 +25,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -111,7 +120,9 @@ void FillRows(sandbox::SandboxProvider& provider, const QString& database, const
                                  sandbox::DataTableName(QStringLiteral("dbo"), table))));
     for (int r = 1; r <= ExportRows; ++r) {
         for (int c = 1; c <= Columns; ++c) {
-            if (c % 2 == 0)
+            if (c == 2) // a field that CSV must quote
+                insert.bind(c, QByteArray("Smith, \"Jr\" ") + QByteArray::number(r));
+            else if (c % 2 == 0)
                 insert.bind(c, QByteArray("value ") + QByteArray::number(r * c));
             else
                 insert.bind(c, static_cast<qint64>(r) * c);
@@ -119,6 +130,53 @@ void FillRows(sandbox::SandboxProvider& provider, const QString& database, const
         insert.run();
     }
     transaction.commit();
+}
+
+// The best of several timed exports of one kind.
+struct Export {
+    qint64 rows = 0;
+    qint64 nanoseconds = 0;
+    qint64 calls = 0;
+    qint64 bytes = 0;
+    void keep(qint64 rowCount, qint64 ns, qint64 callCount, qint64 size) {
+        if (nanoseconds != 0 && ns >= nanoseconds)
+            return;
+        rows = rowCount;
+        nanoseconds = ns;
+        calls = callCount;
+        bytes = size;
+    }
+    double ms() const { return double(nanoseconds) / 1e6; }
+    double rowsPerSecond() const { return nanoseconds > 0 ? rows * 1e9 / double(nanoseconds) : 0; }
+};
+
+// The sqlite3 tool writing the rows of `select` in `mode` to `file`.
+void RunTool(const char* mode, const QString& database, const QString& select,
+             const QString& file) {
+    QProcess tool;
+    tool.setStandardOutputFile(file);
+    tool.start(QStringLiteral("sqlite3"),
+               {QStringLiteral("-batch"), QStringLiteral("-init"), QStringLiteral("/dev/null"),
+                QStringLiteral("-noheader"), QString::fromLatin1(mode), database, select});
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 tool failed: %s %s\n", qPrintable(tool.errorString()),
+                     tool.readAllStandardError().constData());
+        std::exit(1);
+    }
+}
+
+// The lines of a file: its rows, as no field of the benchmark's table holds a line break.
+qint64 CountLines(const QString& file) {
+    QFile out(file);
+    if (!out.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 lines = 0;
+    while (!out.atEnd()) {
+        const QByteArray block = out.read(1 << 20);
+        lines += block.count('\n');
+    }
+    return lines;
 }
 
 QString CreateDatabase(sandbox::SandboxProvider& provider, const QString& name) {
@@ -132,7 +190,10 @@ QString CreateDatabase(sandbox::SandboxProvider& provider, const QString& name) 
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const bool dataTables = app.arguments().contains(QStringLiteral("--data-tables"));
+    const QStringList arguments = app.arguments();
+    const bool dataTables = arguments.contains(QStringLiteral("--data-tables"));
+    const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
+    const int rounds = roundsAt > 0 ? std::max(1, arguments.value(roundsAt + 1).toInt()) : 3;
     QTemporaryDir dir;
     qputenv("VORN_HOME", dir.path().toUtf8());
     auto sandboxProvider = std::make_shared<sandbox::SandboxProvider>(dir.filePath("sandbox"));
@@ -180,17 +241,56 @@ int main(int argc, char** argv) {
 
     const auto exported = tables.Item(QStringLiteral("Table1"));
     FillRows(*sandboxProvider, QStringLiteral("Bench20k"), QStringLiteral("Table1"));
-    BulkCopy copy;
-    copy.SetDataFilePath(dir.filePath("export.txt"));
-    copy.SetDataFileType(DataFileType::TabDelimited);
-    counting->reset();
-    timer.restart();
-    const qint64 rows = exported->ExportData(copy);
-    const qint64 ms = timer.elapsed();
-    std::printf("export of %lld rows x %d columns: %lld provider calls, %lld ms (%.0f rows/s), "
-                "%.1f MB written\n",
-                static_cast<long long>(rows), Columns, static_cast<long long>(counting->calls()),
-                static_cast<long long>(ms), ms > 0 ? rows * 1000.0 / ms : 0.0,
-                QFileInfo(copy.DataFilePath()).size() / 1048576.0);
+    const QString dataFile = sandboxProvider->databaseDb(QStringLiteral("Bench20k")).path();
+    const QString toolSelect = QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
+                                   .arg(SqliteDb::quoteIdentifier(sandbox::DataTableName(
+                                       QStringLiteral("dbo"), QStringLiteral("Table1"))));
+
+    struct Format {
+        const char* name;
+        int type;
+        const char* toolMode;
+        Export ours;
+        Export tool;
+    };
+    Format formats[] = {{"CSV", DataFileType::CommaDelimited, "-csv", {}, {}},
+                        {"tab-delimited", DataFileType::TabDelimited, "-tabs", {}, {}}};
+    // Rounds alternate between the sides so that a busy machine slows them alike.
+    for (int r = 0; r < rounds; ++r) {
+        for (Format& format : formats) {
+            BulkCopy copy;
+            copy.SetDataFilePath(dir.filePath(QStringLiteral("ours.txt")));
+            copy.SetDataFileType(format.type);
+            counting->reset();
+            timer.restart();
+            const qint64 rows = exported->ExportData(copy);
+            const qint64 ourNs = timer.nsecsElapsed();
+            format.ours.keep(rows, ourNs, counting->calls(), QFileInfo(copy.DataFilePath()).size());
+            QFile::remove(copy.DataFilePath());
+
+            const QString toolFile = dir.filePath(QStringLiteral("tool.txt"));
+            timer.restart();
+            RunTool(format.toolMode, dataFile, toolSelect, toolFile);
+            const qint64 toolNs = timer.nsecsElapsed();
+            format.tool.keep(CountLines(toolFile), toolNs, 0, QFileInfo(toolFile).size());
+            QFile::remove(toolFile);
+        }
+    }
+    for (const Format& format : formats) {
+        if (format.ours.rows != ExportRows || format.tool.rows != ExportRows) {
+            std::fprintf(stderr, "%s export: %lld rows, sqlite3: %lld rows, expected %d\n",
+                         format.name, static_cast<long long>(format.ours.rows),
+                         static_cast<long long>(format.tool.rows), ExportRows);
+            return 1;
+        }
+        std::printf("%s export of %lld rows x %d columns, best of %d:\n", format.name,
+                    static_cast<long long>(format.ours.rows), Columns, rounds);
+        std::printf("  ours, %lld provider call(s): %7.1f ms  %9.0f rows/s  %.1f MB\n",
+                    static_cast<long long>(format.ours.calls), format.ours.ms(),
+                    format.ours.rowsPerSecond(), format.ours.bytes / 1048576.0);
+        std::printf("  partner, sqlite3 %-6s   %7.1f ms  %9.0f rows/s  %.1f MB\n", format.toolMode,
+                    format.tool.ms(), format.tool.rowsPerSecond(), format.tool.bytes / 1048576.0);
+        std::printf("  time ours/sqlite3: %.2f\n", format.ours.ms() / format.tool.ms());
+    }
     return 0;
 }

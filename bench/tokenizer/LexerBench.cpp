@@ -1,5 +1,6 @@
 // Throughput of the syntax editor's T-SQL lexer against QScintilla's built-in SQL lexer, each
-// styling the same ~10 MB generated script in an offscreen editor from the first byte to the
+// styling the same ~10 MB generated script in an offscreen editor (two editors set up alike,
+// one per lexer, so neither restyles after the other) from the first byte to the
 // last (the whole document is requested, as when a large file is opened and scrolled to its
 // end). Our side includes everything the editor pays for: fetching the text, tokenizing,
 // storing line states, setting the style bytes and marking web addresses.
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     std::printf("theirs: best of %d rounds %.3f s  %.1f MB/s  (styled to %ld of %ld bytes)\n",
                 rounds, theirBest, mb / theirBest, theirs.SendScintilla(Sci::SCI_GETENDSTYLED),
                 length);
-    std::printf("ratio ours/theirs: %.2f\n", theirBest / ourBest);
+    std::printf("time ours/theirs: %.2f\n", ourBest / theirBest);
     ours.setLexer(nullptr);
     theirs.setLexer(nullptr);
     return 0;

@@ -1,20 +1,23 @@
-// Throughput of the T-SQL tokenizer, highlighting a ~10 MB generated script line by line with the
-// state carried over, against QScintilla's built-in SQL lexer styling the same text in an
-// offscreen editor. Both sides produce one style byte per character and a state per line.
+// Throughput of the bare T-SQL tokenizer, highlighting a ~10 MB generated script line by line
+// with the state carried over, as the highlighter does: each token's class written into a style
+// buffer, each line's end state kept.
+//
+// The editor component's own SQL lexer runs only inside an editor, so it has no like-for-like
+// partner here: bench_lexer compares the two lexers, each styling the same text in the same kind
+// of editor. The partner here is the floor of the same pass: the same line walk writing the same
+// style bytes and line states, without tokenizing. Their ratio is what tokenizing costs over
+// touching every character once.
 //
 //   bench_tokenizer [megabytes] [rounds]     (defaults: 10, 5)
 #include "ScriptGenerator.h"
 #include "core/TsqlTokenizer.h"
 
-#include <QApplication>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -55,12 +58,29 @@ double OurRound(const QString& text, std::vector<char>& styles,
     return Seconds(start);
 }
 
+// The partner: the same walk over the lines and the same writes, every character given one class
+// and every line ending in the normal state.
+double FloorRound(const QString& text, std::vector<char>& styles,
+                  std::vector<std::uint8_t>& lineStates) {
+    const auto start = Clock::now();
+    const qsizetype length = text.size();
+    std::size_t line = 0;
+    for (qsizetype begin = 0; begin <= length;) {
+        qsizetype end = QStringView(text).indexOf(u'\n', begin);
+        if (end < 0)
+            end = length;
+        std::memset(styles.data() + begin, tidentifier, static_cast<std::size_t>(end - begin));
+        if (end < length)
+            styles[static_cast<std::size_t>(end)] = twhitespace;
+        lineStates[line++] = snormal;
+        begin = end + 1;
+    }
+    return Seconds(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const double megabytes = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 10.0;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
@@ -73,29 +93,26 @@ int main(int argc, char** argv) {
 
     std::vector<char> styles(script.size());
     std::vector<std::uint8_t> lineStates(lineCount);
-    QsciScintilla editor;
-    QsciLexerSQL lexer;
-    editor.setLexer(&lexer);
-    editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, script.c_str());
-
     // Rounds alternate between the two sides so that a busy machine slows both alike; the best
     // round of each side counts.
     double ours = 1e30;
-    double theirs = 1e30;
+    double floor = 1e30;
+    std::size_t comments = 0;
+    std::size_t floorStyled = 0;
     for (int r = 0; r < rounds; ++r) {
         ours = std::min(ours, OurRound(text, styles, lineStates));
-        const auto start = Clock::now();
-        editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
-        theirs = std::min(theirs, Seconds(start));
+        comments = static_cast<std::size_t>(std::count(styles.begin(), styles.end(), tcomment));
+        floor = std::min(floor, FloorRound(text, styles, lineStates));
+        floorStyled =
+            static_cast<std::size_t>(std::count(styles.begin(), styles.end(), tidentifier));
     }
-    const auto comments =
-        static_cast<std::size_t>(std::count(styles.begin(), styles.end(), tcomment));
-    const long endStyled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
-    std::printf("ours:   best of %d rounds %.3f s  %.1f MB/s  (%zu comment characters)\n", rounds,
-                ours, mb / ours, comments);
-    std::printf("theirs: best of %d rounds %.3f s  %.1f MB/s  (styled to %ld of %zu bytes)\n",
-                rounds, theirs, mb / theirs, endStyled, script.size());
-    std::printf("ratio ours/theirs: %.2f\n", theirs / ours);
-    editor.setLexer(nullptr);
+    std::printf("ours: tokenizer, best of %d rounds     %.3f s  %6.1f MB/s  (%zu comment "
+                "characters)\n",
+                rounds, ours, mb / ours, comments);
+    std::printf("partner: same pass without tokenizing %.3f s  %6.1f MB/s  (%zu characters "
+                "styled)\n",
+                floor, mb / floor, floorStyled);
+    std::printf("time ours/partner: %.2f\n", ours / floor);
+    std::printf("(the editor component's SQL lexer beside ours, both in an editor: bench_lexer)\n");
     return 0;
 }
