@@ -102,14 +102,17 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         ours = std::min(ours, OurRound(text, styles, lineStates));
         comments = static_cast<std::size_t>(std::count(styles.begin(), styles.end(), tcomment));
-        floor = std::min(floor, FloorRound(text, styles, lineStates));
+        // The floor takes milliseconds, so one slice of a busy machine shows in a round of it:
+        // it gets more rounds.
+        for (int f = 0; f < 10; ++f)
+            floor = std::min(floor, FloorRound(text, styles, lineStates));
         floorStyled =
             static_cast<std::size_t>(std::count(styles.begin(), styles.end(), tidentifier));
     }
-    std::printf("ours: tokenizer, best of %d rounds     %.3f s  %6.1f MB/s  (%zu comment "
+    std::printf("ours: tokenizer, best of %d rounds     %.4f s  %6.1f MB/s  (%zu comment "
                 "characters)\n",
                 rounds, ours, mb / ours, comments);
-    std::printf("partner: same pass without tokenizing %.3f s  %6.1f MB/s  (%zu characters "
+    std::printf("partner: same pass without tokenizing %.4f s  %6.1f MB/s  (%zu characters "
                 "styled)\n",
                 floor, mb / floor, floorStyled);
     std::printf("time ours/partner: %.2f\n", ours / floor);
