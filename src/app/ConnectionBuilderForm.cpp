@@ -200,8 +200,7 @@ void TConnectionBuilderForm::SetConnectString(const QString& text) {
     for (const ConnectStringItem& item : items.items())
         if (!IsEditedKey(item.key))
             m_keptItems << item;
-    const QString provider = items.value(QStringLiteral("Provider")).value_or(QString()).trimmed();
-    const bool sandbox = provider.compare(QLatin1String("VORN.Sandbox"), Qt::CaseInsensitive) == 0;
+    const bool sandbox = ClassifyConnectString(items) == ConnectTarget::Sandbox;
     const bool integrated = IsTrue(FirstValue(items, {"Integrated Security"})) ||
                             IsTrue(FirstValue(items, {"Trusted_Connection"}));
     if (sandbox)

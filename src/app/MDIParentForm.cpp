@@ -3,7 +3,7 @@
 #include "app/ErrorHandler.h"
 #include "app/LoginForm.h"
 #include "app/vnApplication.h"
-#include "app/vnConnection.h"
+#include "connection/vnConnection.h"
 #include "server/Database.h"
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "app/vnApplication.h"
 
+#include "app/Broadcast.h"
 #include "app/ChildWindows.h"
 #include "app/MDIParentForm.h"
 #include "app/PwdForm.h"
@@ -17,44 +18,46 @@ namespace {
 TvnApplication* g_appObject = nullptr;
 } // namespace
 
-TvnApplication::TvnApplication() = default;
+TvnApplication::TvnApplication() {
+    m_manager.SetCredentialsPrompt(
+        [](const TvnRegistration& registration) -> std::optional<Credentials> {
+            QString user;
+            QString password;
+            if (!PromptCredentials(registration, user, password))
+                return std::nullopt;
+            return Credentials{user, password};
+        });
+    connect(&m_manager, &ConnectionManager::connectionsChanged, this,
+            &TvnApplication::connectionsChanged);
+    connect(&m_manager, &ConnectionManager::currentChanged, this,
+            &TvnApplication::currentConnectionChanged);
+    // Windows let go of a connection that closes.
+    connect(&m_manager, &ConnectionManager::closing, this, &TvnApplication::CloseWindowsOf);
+    // Every statement's outcome goes to every form as the execute-complete message. A statement
+    // run on a worker thread reports from there; the message is then delivered on this object's
+    // (the GUI) thread.
+    connect(&m_manager, &ConnectionManager::executeComplete, this, [](int status) {
+        BroadcastMessage(WindowMessage::ExecuteComplete, static_cast<qintptr>(status), 0);
+    });
+}
 
 TvnApplication::~TvnApplication() {
-    m_currentConnection = nullptr;
-    m_connections.Clear();
+    m_manager.disconnect(this);
+    m_manager.SetCurrent(nullptr);
+    m_manager.Connections().Clear();
     m_registrations.Clear();
 }
 
 void TvnApplication::SetCurrentConnection(TvnConnection* connection) {
-    if (m_currentConnection == connection)
-        return;
-    m_currentConnection = connection;
-    emit currentConnectionChanged(connection);
+    m_manager.SetCurrent(connection);
 }
 
 TvnConnection* TvnApplication::Connect(TvnRegistration* registration) {
     if (!registration)
         return nullptr;
-    std::unique_ptr<TvnConnection> connection;
-    if (registration->Kind == dkSQLServer)
-        connection = std::make_unique<TssConnection>();
-    else
-        connection = std::make_unique<TvnConnection>();
-    connection->SetRegistration(registration);
-
+    TvnConnection* opened = nullptr;
     try {
-        if (registration->PromptForCredentials) {
-            QString user;
-            QString password;
-            if (!PromptCredentials(*registration, user, password))
-                return nullptr; // cancelled: nothing opened, nothing said
-            // Kept in memory only: the settings never see a password.
-            registration->UserID = user;
-            registration->Password = password;
-            connection->Open(Credentials{user, password});
-        } else {
-            connection->Open();
-        }
+        opened = m_manager.Open(registration); // a cancelled prompt: nothing opened, nothing said
     } catch (const EOleException& error) {
         if (error.errorCode() == OleCode::LoginFailed) {
             ShowErrorBox(QStringLiteral("Invalid user or password"));
@@ -64,12 +67,8 @@ TvnConnection* TvnApplication::Connect(TvnRegistration* registration) {
             return nullptr;
         throw;
     }
-    if (!connection->Connected())
+    if (!opened)
         return nullptr;
-
-    TvnConnection* opened = connection.get();
-    m_connections.Add(std::move(connection));
-    emit connectionsChanged();
 
     QPointer<TMDIParentForm> browser;
     QPointer<TMDIParentForm> editor;
@@ -88,18 +87,9 @@ TvnConnection* TvnApplication::Connect(TvnRegistration* registration) {
 }
 
 void TvnApplication::Disconnect(TvnRegistration* registration) {
-    TvnConnection* connection = nullptr;
-    for (int i = m_connections.Count() - 1; i >= 0 && !connection; --i)
-        if (m_connections.Items(i)->Registration() == registration)
-            connection = m_connections.Items(i);
-    if (!connection)
-        return;
-    connection->Close();
-    if (m_currentConnection == connection)
-        SetCurrentConnection(nullptr);
-    CloseWindowsOf(connection);
-    m_connections.Remove(connection);
-    emit connectionsChanged();
+    // Closes the session, clears the current connection, closes the connection's windows
+    // (closing), then destroys it.
+    m_manager.Close(m_manager.LastOf(registration));
 }
 
 void TvnApplication::AutoConnect() {
@@ -136,16 +126,16 @@ void TvnApplication::CloseWindowsOf(TvnConnection* connection) {
 }
 
 bool TvnApplication::HasSQLServerConnection() const {
-    for (int i = 0; i < m_connections.Count(); ++i)
-        if (m_connections.Items(i)->Kind() == dkSQLServer)
+    for (int i = 0; i < m_manager.Connections().Count(); ++i)
+        if (m_manager.Connections().Items(i)->Kind() == dkSQLServer)
             return true;
     return false;
 }
 
 void TvnApplication::SelectSQLServerConnection() {
-    for (int i = 0; i < m_connections.Count(); ++i) {
-        if (m_connections.Items(i)->Kind() == dkSQLServer) {
-            SetCurrentConnection(m_connections.Items(i));
+    for (int i = 0; i < m_manager.Connections().Count(); ++i) {
+        if (m_manager.Connections().Items(i)->Kind() == dkSQLServer) {
+            SetCurrentConnection(m_manager.Connections().Items(i));
             return;
         }
     }
@@ -153,8 +143,8 @@ void TvnApplication::SelectSQLServerConnection() {
 
 int TvnApplication::ConnectionCount(const TvnRegistration* registration) const {
     int count = 0;
-    for (int i = 0; i < m_connections.Count(); ++i)
-        if (m_connections.Items(i)->Registration() == registration)
+    for (int i = 0; i < m_manager.Connections().Count(); ++i)
+        if (m_manager.Connections().Items(i)->Registration() == registration)
             ++count;
     return count;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/vnConnection.h"
+#include "connection/ConnectionManager.h"
+#include "connection/vnConnection.h"
 #include "core/vnRegistration.h"
 #include "core/vnStorage.h"
 
@@ -11,7 +12,9 @@ namespace vorn {
 
 // The root of the program's own state: the settings, the saved registrations, the open
 // connections and which of them is current. One instance exists while the program runs
-// (AppObject()). The operations that open and close connections live here.
+// (AppObject()). The connections themselves are kept by a ConnectionManager (no windows); the
+// operations here are the GUI flow on top of it: the credentials prompt, the messages, the
+// windows opened after a connect and closed with their connection.
 class TvnApplication : public QObject {
     Q_OBJECT
 public:
@@ -22,11 +25,12 @@ public:
 
     TvnStorage& Storage() { return m_storage; }
     TvnRegistrations& Registrations() { return m_registrations; }
-    TvnConnections& Connections() { return m_connections; }
+    TvnConnections& Connections() { return m_manager.Connections(); }
+    ConnectionManager& Manager() { return m_manager; }
 
     // The connection new child windows bind to and the Create menu acts on; nil or an item of
     // Connections.
-    TvnConnection* CurrentConnection() const { return m_currentConnection; }
+    TvnConnection* CurrentConnection() const { return m_manager.Current(); }
     void SetCurrentConnection(TvnConnection* connection);
 
     // Opens a new connection for a registration (prompting for credentials when the registration
@@ -54,8 +58,7 @@ signals:
 private:
     TvnStorage m_storage;
     TvnRegistrations m_registrations;
-    TvnConnections m_connections;
-    TvnConnection* m_currentConnection = nullptr;
+    ConnectionManager m_manager{m_storage};
 };
 
 // The application object; raises when none exists.

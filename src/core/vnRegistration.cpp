@@ -32,6 +32,17 @@ bool HasPassword(const ConnectStringItems& items) {
     return items.contains(kPasswordKey) || items.contains(kOdbcPasswordKey);
 }
 
+// Whether a stored string left its password to the vault: it has none of its own and names a
+// login to keep one for.
+bool MayHaveVaultPassword(const QString& stored) {
+    try {
+        const ConnectStringItems items = ParseConnectString(stored);
+        return !HasPassword(items) && !items.items().isEmpty();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 // The stored string with the vault's password put back, so connecting works as it did before
 // the password left the file. The rest of the text stays as stored.
 QString WithVaultPassword(const QString& stored, PasswordVault& vault) {
@@ -159,10 +170,6 @@ void SetConnectString(TvnRegistration& registration, const QString& text) {
 }
 
 void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list) {
-    LoadRegistrations(storage, list, DefaultPasswordVault());
-}
-
-void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list, PasswordVault& vault) {
     std::exception_ptr firstError;
     const int count = storage.Read(RegistrationCount);
     for (int n = 0; n < count; ++n) {
@@ -173,7 +180,8 @@ void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list, Passwo
         registration->AutoConnect = storage.ReadBool(section, Latin(RegAutoConnect), false);
         try {
             const QString stored = storage.ReadString(section, Latin(RegConnectString), QString());
-            SetConnectString(*registration, WithVaultPassword(stored, vault));
+            SetConnectString(*registration, stored);
+            registration->PasswordInVault = MayHaveVaultPassword(stored);
         } catch (const Exception& e) {
             TvnUnloadedRegistration unloaded;
             for (const QString& key : storage.IniFile().keys(section))
@@ -192,6 +200,19 @@ void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list, Passwo
     }
     if (firstError)
         std::rethrow_exception(firstError);
+}
+
+void FetchVaultPassword(TvnRegistration& registration, PasswordVault& vault) {
+    if (!registration.PasswordInVault)
+        return;
+    registration.PasswordInVault = false;
+    try {
+        const QString text = WithVaultPassword(registration.ConnectString, vault);
+        if (text != registration.ConnectString)
+            SetConnectString(registration, text);
+    } catch (const Exception&) {
+        // A string edited into a malformed one: connecting reports it.
+    }
 }
 
 void SaveRegistrations(TvnStorage& storage, const TvnRegistrations& list) {
@@ -213,6 +234,8 @@ void SaveRegistrations(TvnStorage& storage, const TvnRegistrations& list, Passwo
         const QString stored = StoredConnectString(registration.ConnectString, vault, key);
         if (!key.isEmpty())
             usedKeys.insert(key);
+        else if (registration.PasswordInVault && MayHaveVaultPassword(stored))
+            usedKeys.insert(RegistrationVaultKey(ParseConnectString(stored)));
         storage.WriteBool(section, Latin(RegAutoConnect), registration.AutoConnect);
         storage.WriteString(section, Latin(RegConnectString), stored);
         storage.WriteFloat(

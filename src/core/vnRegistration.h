@@ -36,6 +36,9 @@ public:
     bool IntegratedSecurity = false;
     QString DataSource;
     QString UserID;
+    // Loaded without a password while the vault may hold one: FetchVaultPassword asks for it
+    // when the registration first connects, so start-up never waits on the secret store.
+    bool PasswordInVault = false;
 };
 
 // A stored registration section that could not be loaded (its connection string is malformed).
@@ -86,13 +89,18 @@ void SetConnectString(TvnRegistration& registration, const QString& text);
 // Appends the stored registrations to List. A section whose connection string is malformed does
 // not stop the others: it is kept unchanged in List.Unloaded(), and once every section has been
 // read the first such error is raised (EOleException) for the caller to report.
-// A stored string without a password gets the one kept in the vault for it, if any.
+// The vault is not asked here: a stored string without a password is marked PasswordInVault.
 void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list);
-void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list, PasswordVault& vault);
+
+// For a registration marked PasswordInVault: asks the vault once for the password kept for its
+// string and, when there is one, puts it back in the string (and Password) as it was entered.
+// Nothing happens for any other registration. Never raises.
+void FetchVaultPassword(TvnRegistration& registration, PasswordVault& vault);
 
 // Replaces the stored registrations with List (then its unloaded sections, unchanged). A
 // password that is part of a connection string goes to the vault and is left out of the stored
-// string; passwords no registration uses any more are dropped from the vault.
+// string; passwords no registration uses any more are dropped from the vault (one still waiting
+// to be fetched, PasswordInVault, is in use).
 void SaveRegistrations(TvnStorage& storage, const TvnRegistrations& list);
 void SaveRegistrations(TvnStorage& storage, const TvnRegistrations& list, PasswordVault& vault);
 

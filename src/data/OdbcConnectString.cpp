@@ -6,12 +6,6 @@ namespace vorn {
 
 namespace {
 
-bool IsSqlServerProvider(const QString& provider) {
-    const QString p = provider.trimmed().toUpper();
-    return p.startsWith(QLatin1String("SQLOLEDB")) || p.startsWith(QLatin1String("SQLNCLI")) ||
-           p.startsWith(QLatin1String("MSOLEDBSQL"));
-}
-
 bool IsFreeTds(const QString& driver) {
     return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive) ||
            driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
@@ -120,23 +114,35 @@ QString QuoteOdbcValue(const QString& value, BraceEscape escape) {
 
 OdbcConnectString TranslateConnectString(const QString& connectString, const QString& odbcDriver,
                                          const std::optional<Credentials>& credentials) {
-    const ConnectStringItems items = ParseConnectString(connectString);
-    OdbcConnectString result;
-    const std::optional<QString> provider = items.value(QStringLiteral("Provider"));
+    SessionOptions options;
+    options.odbcDriver = odbcDriver;
+    ResolvedConnection connection;
+    connection.text = connectString;
+    connection.items = ParseConnectString(connectString);
+    connection.target = ClassifyConnectString(connection.items);
+    connection.credentials = credentials;
+    connection.options = options;
+    return TranslateConnectString(connection);
+}
 
-    if (provider &&
-        provider->trimmed().compare(QLatin1String("VORN.Sandbox"), Qt::CaseInsensitive) == 0) {
-        result.target = ConnectTarget::Sandbox;
+OdbcConnectString TranslateConnectString(const ResolvedConnection& connection) {
+    const QString& connectString = connection.text;
+    const ConnectStringItems& items = connection.items;
+    const QString& odbcDriver = connection.options.odbcDriver;
+    const std::optional<Credentials>& credentials = connection.credentials;
+    OdbcConnectString result;
+    result.target = connection.target;
+
+    if (result.target == ConnectTarget::Sandbox) {
         result.text = connectString;
         result.server = Value(items, "Data Source");
         return result;
     }
 
-    if (!provider || !IsSqlServerProvider(*provider)) {
-        result.target = ConnectTarget::Odbc;
+    if (result.target == ConnectTarget::Odbc) {
         if (credentials) {
             // Rebuilt with ODBC's braces, not the quotes of the stored form.
-            ConnectStringItems odbc = ParseConnectString(connectString);
+            ConnectStringItems odbc = items;
             odbc.set(QStringLiteral("UID"), credentials->userName);
             odbc.set(QStringLiteral("PWD"), credentials->password);
             OdbcBuilder b(IsFreeTds(Value(odbc, "Driver")) ? BraceEscape::None
@@ -155,7 +161,6 @@ OdbcConnectString TranslateConnectString(const QString& connectString, const QSt
         return result;
     }
 
-    result.target = ConnectTarget::SqlServer;
     const QString dataSourceText = Value(items, "Data Source");
     const DataSource ds = SplitDataSource(dataSourceText);
     result.server = dataSourceText.trimmed().isEmpty() ? ds.host : dataSourceText.trimmed();

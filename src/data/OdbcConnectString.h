@@ -1,18 +1,12 @@
 #pragma once
 
+#include "data/ResolvedConnection.h"
 #include "data/Session.h"
 
 #include <QString>
 #include <optional>
 
 namespace vorn {
-
-// Where a registration's connection string leads.
-enum class ConnectTarget {
-    SqlServer, // an OLE DB string for SQL Server, translated for the configured ODBC driver
-    Odbc,      // any other string: handed to ODBC as it is (kind "Other")
-    Sandbox,   // the embedded stand-in server
-};
 
 // The program's name as the server's process list shows it.
 inline constexpr const char* ApplicationName = "VORN for SQL Server";
@@ -33,6 +27,8 @@ struct OdbcConnectString {
 // malformed string.
 OdbcConnectString TranslateConnectString(const QString& connectString, const QString& odbcDriver,
                                          const std::optional<Credentials>& credentials = {});
+// The same for a resolved connection: its items, its driver setting and its credentials.
+OdbcConnectString TranslateConnectString(const ResolvedConnection& connection);
 
 // How a driver reads a '}' inside a braced value: doubled (the ODBC rule, Microsoft's drivers),
 // or not at all (FreeTDS 1.3 ends the value at "};" or the end of the string).

@@ -19,6 +19,7 @@
 using namespace vorn;
 using vorn::test::ReadTextFile;
 using vorn::test::ScopedVornHome;
+using vorn::test::WriteTextFile;
 
 namespace {
 
@@ -127,7 +128,8 @@ TEST(SecretStoreVault, WithoutASecretStorePasswordsLiveInMemoryForThisRunOnly) {
     vault.store("sa@SRV1", "only-now");
     SecretStoreVault nextRun;
     TvnRegistrations reloaded;
-    LoadRegistrations(TvnStorage(), reloaded, nextRun);
+    LoadRegistrations(TvnStorage(), reloaded);
+    FetchVaultPassword(*reloaded.Items(0), nextRun);
     ASSERT_EQ(reloaded.Count(), 1);
     EXPECT_EQ(reloaded.Items(0)->Password, "");
 }
@@ -145,6 +147,29 @@ TEST(SecretStoreVault, ABusThatNeverAnswersCostsOneWaitThenMemory) {
     EXPECT_FALSE(vault.isPersistent());
     EXPECT_EQ(vault.lookup("sa@SRV1"), QString("pw"));
     EXPECT_FALSE(vault.lookup("other@SRV1"));
+}
+
+// A secret service that takes the connection and never answers: loading the registrations does
+// not ask it (had it been asked, the vault would have given up on it after its time limit).
+TEST(SecretStoreVault, RegistrationsLoadWithoutAskingAStoreThatDoesNotAnswer) {
+    QTemporaryDir dir;
+    ListeningSocket bus(dir.filePath("bus"));
+    ASSERT_TRUE(bus.ok());
+    const QByteArray address = "unix:path=" + QFile::encodeName(dir.filePath("bus"));
+    ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", address.constData()},
+                  {"XDG_CURRENT_DESKTOP", nullptr}};
+    ScopedVornHome home;
+    WriteTextFile(home.file("VORN_SS.INI"),
+                  "[Registrations]\nCount=1\n"
+                  "[Registration0]\nName=Saved\nConnectString=Data Source=SRV1;User ID=sa\n");
+    SecretStoreVault vault(QStringLiteral("VORN test service"), 200);
+    TvnRegistrations list;
+    LoadRegistrations(TvnStorage(), list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_TRUE(vault.isPersistent()); // never asked
+    FetchVaultPassword(*list.Items(0), vault);
+    EXPECT_FALSE(vault.isPersistent()); // asked at connect, and given up on after its limit
+    EXPECT_EQ(list.Items(0)->Password, "");
 }
 
 // Runs against a real secret service: this test starts its own copy of the test executable inside

@@ -77,7 +77,7 @@ TEST(RegistrationPasswords, AnOlderFileStillLoadsAndItsPasswordMovesOutAndComesB
     {
         TvnStorage storage;
         TvnRegistrations list;
-        LoadRegistrations(storage, list, vault);
+        LoadRegistrations(storage, list);
         ASSERT_EQ(list.Count(), 2);
         EXPECT_EQ(list.Items(0)->Password, "clear");
         EXPECT_TRUE(vault.stored.isEmpty());
@@ -87,11 +87,14 @@ TEST(RegistrationPasswords, AnOlderFileStillLoadsAndItsPasswordMovesOutAndComesB
     }
     EXPECT_EQ(vault.contents().value("sa@SRV1"), "clear");
 
-    // The next start puts it back where connecting expects it.
+    // The next start puts it back where connecting expects it, once connecting asks for it.
     TvnStorage storage;
     TvnRegistrations list;
-    LoadRegistrations(storage, list, vault);
+    LoadRegistrations(storage, list);
     ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0)->Password, "");
+    FetchVaultPassword(*list.Items(0), vault);
+    FetchVaultPassword(*list.Items(1), vault);
     EXPECT_EQ(list.Items(0)->Password, "clear");
     EXPECT_EQ(list.Items(0)->UserID, "sa");
     EXPECT_EQ(list.Items(0)->ConnectString, "Provider=SQLOLEDB.1;Persist Security Info=True;"
@@ -125,9 +128,51 @@ TEST(RegistrationPasswords, PasswordsNoRegistrationCarriesAreDropped) {
     EXPECT_EQ(vault.contents(), (QHash<QString, QString>{{"a@S1", "pa"}}));
 
     TvnRegistrations reloaded;
-    LoadRegistrations(storage, reloaded, vault);
+    LoadRegistrations(storage, reloaded);
     ASSERT_EQ(reloaded.Count(), 2);
+    FetchVaultPassword(*reloaded.Items(0), vault);
+    FetchVaultPassword(*reloaded.Items(1), vault);
     EXPECT_EQ(reloaded.Items(0)->Password, "pa");
     EXPECT_EQ(reloaded.Items(1)->Password, "");
     EXPECT_EQ(reloaded.Items(1)->ConnectString, "Data Source=S2;User ID=b");
+}
+
+// Loading never asks the vault, so a secret store that does not answer cannot hold up the start;
+// the password is asked for once, when the registration connects, and saving before that keeps
+// it in the vault.
+TEST(RegistrationPasswords, LoadingNeverAsksTheVaultAndConnectingAsksOnce) {
+    ScopedVornHome home;
+    class CountingVault : public MemoryPasswordVault {
+    public:
+        std::optional<QString> lookup(const QString& key) override {
+            ++lookups;
+            return MemoryPasswordVault::lookup(key);
+        }
+        int lookups = 0;
+    } vault;
+    vault.store("sa@SRV1", "kept");
+    WriteTextFile(home.file("VORN_SS.INI"),
+                  "[Registrations]\nCount=2\n"
+                  "[Registration0]\nName=Saved\nConnectString=Data Source=SRV1;User ID=sa\n"
+                  "[Registration1]\nName=Trusted\nConnectString=Data Source=SRV2;"
+                  "Integrated Security=SSPI\n");
+    TvnStorage storage;
+    TvnRegistrations list;
+    LoadRegistrations(storage, list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(vault.lookups, 0);
+    EXPECT_EQ(list.Items(0)->Password, "");
+
+    // Saved before it connected: the vault keeps the password it holds.
+    SaveRegistrations(storage, list, vault);
+    EXPECT_EQ(vault.contents().value("sa@SRV1"), "kept");
+    EXPECT_EQ(vault.lookups, 0);
+
+    FetchVaultPassword(*list.Items(0), vault);
+    FetchVaultPassword(*list.Items(0), vault);
+    EXPECT_EQ(vault.lookups, 1);
+    EXPECT_EQ(list.Items(0)->Password, "kept");
+    EXPECT_EQ(list.Items(0)->ConnectString, "Data Source=SRV1;User ID=sa;Password=kept");
+    FetchVaultPassword(*list.Items(1), vault); // nothing kept for it: the string stays
+    EXPECT_EQ(list.Items(1)->ConnectString, "Data Source=SRV2;Integrated Security=SSPI");
 }

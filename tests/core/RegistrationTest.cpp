@@ -23,7 +23,7 @@ struct Loaded {
     explicit Loaded(const QString& ini) {
         WriteTextFile(home.file("VORN_SS.INI"), ini);
         storage = std::make_unique<TvnStorage>();
-        LoadRegistrations(*storage, list, vault);
+        LoadRegistrations(*storage, list);
     }
     // Saves and returns the file as written.
     QString saved() {
@@ -139,7 +139,7 @@ TEST(Registrations, SaveWritesSectionsKeysInOrderAndLoadsThemBack) {
 
     TvnStorage storage;
     TvnRegistrations list;
-    LoadRegistrations(storage, list, vault);
+    LoadRegistrations(storage, list);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Items(0)->Name, "Production");
     EXPECT_TRUE(list.Items(0)->AutoConnect);
@@ -199,7 +199,7 @@ TEST(Registrations, AMalformedStringIsReportedAndItsSectionKeptUnchanged) {
     TvnStorage storage;
     TvnRegistrations list;
     try {
-        LoadRegistrations(storage, list, vault);
+        LoadRegistrations(storage, list);
         ADD_FAILURE() << "the malformed string was not reported";
     } catch (const EOleException& e) {
         EXPECT_EQ(e.message(), "The connection string is not well formed: each item must read "
@@ -222,7 +222,7 @@ TEST(Registrations, AMalformedStringIsReportedAndItsSectionKeptUnchanged) {
     // And it survives the next start too.
     TvnStorage again;
     TvnRegistrations reloaded;
-    EXPECT_THROW(LoadRegistrations(again, reloaded, vault), EOleException);
+    EXPECT_THROW(LoadRegistrations(again, reloaded), EOleException);
     ASSERT_EQ(reloaded.Count(), 1);
     EXPECT_EQ(reloaded.Items(0)->Name, "Third");
     ASSERT_EQ(reloaded.Unloaded().size(), 1);

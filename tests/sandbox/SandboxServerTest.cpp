@@ -8,7 +8,6 @@
 #include "server/FullTextCatalog.h"
 #include "server/LogFile.h"
 #include "server/Login.h"
-#include "server/ProviderFactory.h"
 #include "server/SQLServer.h"
 #include "server/ServerRole.h"
 #include "server/StoredProcedure.h"
@@ -553,23 +552,6 @@ TEST_F(SandboxServerTest, FullTextCatalogDropNeedsAnExistingCatalog) {
     const auto catalog = bookshop->FullTextCatalogs().Item("BookCatalog");
     catalog->Remove();
     EXPECT_EQ(ServerErrorNumber([&] { catalog->Remove(); }), 7641);
-}
-
-TEST(ProviderFactory, SandboxConnectionStringOpensTheSandboxInTheSettingsFolder) {
-    test::ScopedVornHome home;
-    const auto provider = MakeProvider(
-        QStringLiteral("Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=Bookshop"));
-    const auto* sandbox = dynamic_cast<sandbox::SandboxProvider*>(provider.get());
-    ASSERT_TRUE(sandbox);
-    EXPECT_EQ(sandbox->folder(), SettingsFilePath(QStringLiteral("sandbox")));
-
-    // A provider the object model cannot speak to is refused by name.
-    try {
-        MakeProvider(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=db1.mdb"));
-        ADD_FAILURE() << "made a provider";
-    } catch (const EOleException& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Microsoft.Jet.OLEDB.4.0")));
-    }
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "server/sandbox/SandboxSession.h"
 #include "data/Session.h"
 #include "sandbox/PreparedSandbox.h"
-#include "server/SessionFactory.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -43,7 +42,8 @@ protected:
 
     static std::unique_ptr<Session> open(const QString& connectString,
                                          const std::optional<Credentials>& credentials = {}) {
-        return OpenServerSession(connectString, SessionOptions{}, credentials);
+        return sandbox::OpenSandboxSession(
+            ResolveConnection(connectString, SessionOptions{}, credentials));
     }
     static std::unique_ptr<Session> openAsSa(const QString& catalog = {}) {
         return std::make_unique<sandbox::SandboxSession>(

@@ -84,13 +84,13 @@ void SessionScript::answerServer(const QString& productVersion, const QString& s
 
 tsql::SessionOpener SessionScript::opener() {
     std::weak_ptr<SessionScript> weak = weak_from_this();
-    return [weak](const QString& connectString,
-                  const std::optional<Credentials>& credentials) -> std::unique_ptr<Session> {
+    return [weak](const ResolvedConnection& connection) -> std::unique_ptr<Session> {
         const auto script = weak.lock();
         if (!script)
             throw ESessionError(QStringLiteral("The script has ended."), OleCode::Generic);
-        script->lastConnectString = connectString;
-        script->lastCredentials = credentials;
+        script->lastConnectString = connection.text;
+        script->lastCredentials = connection.credentials;
+        script->lastOptions = connection.options;
         if (script->openError)
             throw *script->openError;
         ++script->sessionsOpened;

@@ -46,6 +46,7 @@ public:
     int sessionsClosed = 0;
     QString lastConnectString;
     std::optional<Credentials> lastCredentials;
+    std::optional<SessionOptions> lastOptions;
     std::optional<ESessionError> openError;
 
     // Finds the answer for a statement; a statement nobody scripted fails the test.

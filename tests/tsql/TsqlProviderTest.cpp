@@ -41,7 +41,7 @@ const Server k2019{"15.0.2000.5", "NEWBOX\\SQL2019", "FROM sys.databases AS d"};
 class TsqlProviderTest : public ::testing::Test {
 protected:
     std::shared_ptr<SessionScript> script = SessionScript::create();
-    TsqlProvider provider{kConnectString, script->opener()};
+    TsqlProvider provider{ResolveConnection(kConnectString, {}), script->opener()};
 
     ServerInfo connectTo(const Server& server, bool loginSecure = false) {
         script->answerServer(QLatin1String(server.productVersion), QLatin1String(server.serverName),
@@ -358,7 +358,7 @@ TEST_F(TsqlProviderTest, AServerObjectConnectsAndListsItsDatabases) {
         {{"master", "sa", 1, 0, 160, "2003-04-08 09:13:36", false, "/m.mdf", "guest", 0, 0},
          {"Sales", "ann", 0, 0, 160, "2024-01-02 03:04:05", true, "/s.mdf", "dbo", 128, 0x1FF80}});
     const auto server = std::make_shared<SQLServer>(
-        std::make_shared<TsqlProvider>(kConnectString, script->opener()));
+        std::make_shared<TsqlProvider>(ResolveConnection(kConnectString, {}), script->opener()));
     server->SetLogin(QStringLiteral("ann"));
     server->SetPassword(QStringLiteral("pw"));
     server->Connect();

@@ -388,4 +388,38 @@ void SandboxSession::SqlDbName(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_text(context, name.constData(), int(name.size()), SQLITE_TRANSIENT);
 }
 
+namespace {
+
+QString FirstValue(const ConnectStringItems& items, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (const auto value = items.value(QLatin1String(key)))
+            return *value;
+    return {};
+}
+
+bool IsTrue(const QString& value) {
+    const QString v = value.trimmed().toLower();
+    return v == QLatin1String("sspi") || v == QLatin1String("true") || v == QLatin1String("yes") ||
+           v == QLatin1String("1");
+}
+
+} // namespace
+
+SandboxLogin SandboxLoginOf(const ResolvedConnection& connection) {
+    const ConnectStringItems& items = connection.items;
+    const std::optional<Credentials>& credentials = connection.credentials;
+    SandboxLogin login;
+    login.userName = credentials ? credentials->userName : FirstValue(items, {"User ID", "UID"});
+    login.password = credentials ? credentials->password : FirstValue(items, {"Password", "PWD"});
+    login.integratedSecurity = IsTrue(FirstValue(items, {"Integrated Security"})) ||
+                               IsTrue(FirstValue(items, {"Trusted_Connection"}));
+    login.initialCatalog = FirstValue(items, {"Initial Catalog", "Database"}).trimmed();
+    return login;
+}
+
+std::unique_ptr<Session> OpenSandboxSession(const ResolvedConnection& connection) {
+    return std::make_unique<SandboxSession>(SandboxLoginOf(connection),
+                                            connection.options.queryTimeout);
+}
+
 } // namespace vorn::sandbox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ResolvedConnection.h"
 #include "data/Session.h"
 #include "server/sandbox/SandboxSqlRewrite.h"
 
@@ -103,5 +104,14 @@ private:
     SandboxSqlStatement* m_running = nullptr;
     std::set<SandboxSqlStatement*> m_statements;
 };
+
+// The login a resolved sandbox connection names: its credentials, or else the string's user
+// name and password; integrated security from "Integrated Security" or "Trusted_Connection";
+// the initial catalog from "Initial Catalog" or "Database".
+SandboxLogin SandboxLoginOf(const ResolvedConnection& connection);
+
+// A session on the sandbox server in the settings folder for a resolved sandbox connection, with
+// the value's query timeout. Raises ESessionError as SandboxSession does.
+std::unique_ptr<Session> OpenSandboxSession(const ResolvedConnection& connection);
 
 } // namespace vorn::sandbox

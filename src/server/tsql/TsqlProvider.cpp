@@ -1,7 +1,6 @@
 #include "server/tsql/TsqlProvider.h"
 
 #include "core/Errors.h"
-#include "core/vnStorage.h"
 #include "server/tsql/TsqlStatements.h"
 
 namespace vorn::tsql {
@@ -40,13 +39,11 @@ QString Text(const Row& row, int column) {
 } // namespace
 
 SessionOpener DefaultSessionOpener() {
-    return [](const QString& connectString, const std::optional<Credentials>& credentials) {
-        return OpenSession(connectString, SessionOptions::fromSettings(TvnStorage()), credentials);
-    };
+    return [](const ResolvedConnection& connection) { return OpenSession(connection); };
 }
 
-TsqlProvider::TsqlProvider(QString connectString, SessionOpener opener)
-    : m_connectString(std::move(connectString))
+TsqlProvider::TsqlProvider(ResolvedConnection connection, SessionOpener opener)
+    : m_connection(std::move(connection))
     , m_opener(std::move(opener)) {}
 
 TsqlProvider::~TsqlProvider() = default;
@@ -60,10 +57,11 @@ int TsqlProvider::MajorVersionOf(const QString& productVersion) {
 
 ServerInfo TsqlProvider::connect(const QString& login, const QString& password, bool loginSecure) {
     disconnect();
-    std::optional<Credentials> credentials;
+    ResolvedConnection connection = m_connection;
+    connection.credentials.reset();
     if (!loginSecure)
-        credentials = Credentials{login, password};
-    std::unique_ptr<Session> session = m_opener(m_connectString, credentials);
+        connection.credentials = Credentials{login, password};
+    std::unique_ptr<Session> session = m_opener(connection);
     // The properties are read the same way on every version; the version read decides the
     // dialect of everything after.
     const ExecuteResult result =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ResolvedConnection.h"
 #include "data/Session.h"
 #include "server/Provider.h"
 
@@ -9,14 +10,15 @@
 
 namespace vorn::tsql {
 
-// Opens a session for a connection string; credentials, when given, replace the string's own.
-using SessionOpener = std::function<std::unique_ptr<Session>(
-    const QString& connectString, const std::optional<Credentials>& credentials)>;
+// Opens a session for a resolved connection; its credentials, when given, replace the string's
+// own.
+using SessionOpener = vorn::SessionOpener;
 
-// Opens sessions with OpenSession and the [Connection] settings of the settings file.
+// Opens sessions with OpenSession, with the settings the value carries.
 SessionOpener DefaultSessionOpener();
 
-// A real SQL Server (2000 and later) through a session of its own. The dialect (system tables
+// A real SQL Server (2000 and later) through a session of its own, opened from the same resolved
+// connection as the connection's query session. The dialect (system tables
 // for 2000, catalog views from 2005 on) follows the major version read at connect: every
 // statement comes from the StatementRegistry for that version. Server errors reach the caller
 // as the session's ESessionError, unchanged. So far it connects and lists databases, logins,
@@ -24,7 +26,8 @@ SessionOpener DefaultSessionOpener();
 // available for SQL Server connections yet.
 class TsqlProvider final : public Provider {
 public:
-    explicit TsqlProvider(QString connectString, SessionOpener opener = DefaultSessionOpener());
+    explicit TsqlProvider(ResolvedConnection connection,
+                          SessionOpener opener = DefaultSessionOpener());
     ~TsqlProvider() override;
 
     ServerInfo connect(const QString& login, const QString& password, bool loginSecure) override;
@@ -115,7 +118,7 @@ private:
     // The rows of the first result that has columns.
     QList<Row> rows(const char* name, const QVariantList& parameters = {});
 
-    QString m_connectString;
+    ResolvedConnection m_connection;
     SessionOpener m_opener;
     std::unique_ptr<Session> m_session; // owned; open while connected
     ServerInfo m_info;

@@ -2,7 +2,7 @@
 // driver, against the scripted TDS peer: the shell's query session, the server object model's
 // own session with its version probe, and the database list, as they go to a real server.
 #include "app/vnApplication.h"
-#include "app/vnConnection.h"
+#include "connection/vnConnection.h"
 #include "core/ConnectString.h"
 #include "core/SettingsKeys.h"
 #include "server/Database.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/vnRegistration.h"
+#include "data/ResolvedConnection.h"
 #include "data/Session.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class SQLServer;
 // One open link to a server, made from one registration. Its session (the program's query
 // connection) runs queries and stored procedures; windows bound to it reach the server through
 // it. Opening runs DoAfterConnect, closing DoAfterDisconnect; every statement the session runs
-// ends in a broadcast of the execute-complete message (1027) with its status.
+// ends in executeComplete with its status (the GUI layer broadcasts it to every window).
 class TvnConnection : public QObject {
     Q_OBJECT
 public:
@@ -30,11 +31,14 @@ public:
     TvnRegistration* Registration() const { return m_registration; }
     TDBKind Kind() const { return m_registration ? m_registration->Kind : dkOther; }
 
-    // Opens the session from the registration's connection string; credentials typed at the
-    // prompt replace the string's user name and password. Runs DoAfterConnect; an error there
-    // propagates and leaves the session open (the caller discards the connection). Raises the
-    // session's errors (login failed, cancelled, unreachable server).
-    void Open(const std::optional<Credentials>& credentials = std::nullopt);
+    // Sessions of SQL Server and ODBC targets open through this (by default over ODBC).
+    void SetSessionOpener(SessionOpener opener) { m_opener = std::move(opener); }
+
+    // Opens the session from the registration as resolved (credentials typed at the prompt are
+    // in the value). Runs DoAfterConnect; an error there propagates and leaves the session open
+    // (the caller discards the connection). Raises the session's errors (login failed,
+    // cancelled, unreachable server).
+    void Open(const ResolvedConnection& resolved);
     // Closes the session (running DoAfterDisconnect); nothing when it is closed.
     void Close();
     bool Connected() const;
@@ -42,15 +46,27 @@ public:
     // The session queries and stored procedures run through; nullptr while closed.
     Session* ADOConnection() const { return m_session.get(); }
 
+    // The registration as resolved by the last Open: every session of the connection opens
+    // from it.
+    const ResolvedConnection& Resolved() const { return m_resolved; }
+
     // "DataSource (UserID)": the text of status bars and of the connection selector.
     QString DisplayText() const;
 
+signals:
+    // A statement of the session has finished (ExecuteStatus as a number); emitted on the thread
+    // that ran it.
+    void executeComplete(int status);
+
 protected:
+    const SessionOpener& Opener() const { return m_opener; }
     virtual void DoAfterConnect();    // the registration's LastConnect := now
     virtual void DoAfterDisconnect(); // nothing beyond closing
 
 private:
     TvnRegistration* m_registration = nullptr;
+    SessionOpener m_opener;
+    ResolvedConnection m_resolved;
     std::unique_ptr<Session> m_session;
 };
 

@@ -1,16 +1,12 @@
-#include "app/vnConnection.h"
+#include "connection/vnConnection.h"
 
-#include "app/AppVersion.h"
-#include "app/Broadcast.h"
-#include "app/vnApplication.h"
+#include "connection/ProviderFactory.h"
+#include "connection/SessionFactory.h"
+#include "data/OdbcConnectString.h"
 #include "data/Session.h"
-#include "server/ProviderFactory.h"
 #include "server/SQLServer.h"
-#include "server/SessionFactory.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QThread>
 
 namespace vorn {
 
@@ -20,25 +16,6 @@ namespace {
 // version the program speaks to, and on the sandbox.
 const char* const kDatabaseListSql =
     "SELECT name FROM master.dbo.sysdatabases WHERE has_dbaccess(name) = 1 ORDER BY name";
-
-SessionOptions CurrentSessionOptions() {
-    if (TvnApplication* app = AppObjectOrNull())
-        return SessionOptions::fromSettings(app->Storage());
-    return SessionOptions::fromSettings(TvnStorage());
-}
-
-// Every statement's outcome goes to every form as the execute-complete message. A statement run
-// on a worker thread reports from there; its message is delivered on the GUI thread.
-void BroadcastExecuteComplete(ExecuteStatus status) {
-    const auto send = [status] {
-        BroadcastMessage(WindowMessage::ExecuteComplete, static_cast<qintptr>(status), 0);
-    };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        send();
-    else
-        QMetaObject::invokeMethod(app, send, Qt::QueuedConnection);
-}
 
 } // namespace
 
@@ -60,14 +37,16 @@ void TvnConnection::SetRegistration(TvnRegistration* registration) {
     m_registration = registration;
 }
 
-void TvnConnection::Open(const std::optional<Credentials>& credentials) {
+void TvnConnection::Open(const ResolvedConnection& resolved) {
     if (!m_registration)
         throw Exception(QStringLiteral("The connection has no registration to connect with."));
     if (m_session)
         return;
-    m_session =
-        OpenServerSession(m_registration->ConnectString, CurrentSessionOptions(), credentials);
-    m_session->setExecuteCompleteListener(BroadcastExecuteComplete);
+    // Kept: the object model's session opens from the same value.
+    m_resolved = resolved;
+    m_session = OpenServerSession(m_resolved, m_opener);
+    m_session->setExecuteCompleteListener(
+        [this](ExecuteStatus status) { emit executeComplete(static_cast<int>(status)); });
     DoAfterConnect();
 }
 
@@ -109,12 +88,12 @@ void TssConnection::DoAfterConnect() {
     TvnConnection::DoAfterConnect();
 
     const TvnRegistration& registration = *Registration();
-    m_server = std::make_shared<SQLServer>(MakeProvider(registration.ConnectString));
+    m_server = std::make_shared<SQLServer>(MakeProvider(Resolved(), Opener()));
     m_server->SetName(registration.DataSource);
     m_server->SetLoginSecure(registration.IntegratedSecurity);
     // The object model caches nothing across calls and every call goes through the provider,
     // so there are no caching or reconnect switches to turn on before connecting.
-    m_server->SetApplicationName(ProgramName());
+    m_server->SetApplicationName(QString::fromLatin1(ApplicationName));
     m_server->SetLogin(registration.UserID);
     m_server->SetPassword(registration.Password);
     m_server->Connect();

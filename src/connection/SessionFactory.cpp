@@ -1,0 +1,14 @@
+#include "connection/SessionFactory.h"
+
+#include "server/sandbox/SandboxSession.h"
+
+namespace vorn {
+
+std::unique_ptr<Session> OpenServerSession(const ResolvedConnection& connection,
+                                           const SessionOpener& odbcOpener) {
+    if (connection.target == ConnectTarget::Sandbox)
+        return sandbox::OpenSandboxSession(connection);
+    return odbcOpener ? odbcOpener(connection) : OpenSession(connection);
+}
+
+} // namespace vorn

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "data/ResolvedConnection.h"
+#include "data/Session.h"
+
+#include <memory>
+
+namespace vorn {
+
+// Opens the query session of a resolved connection: the sandbox target opens a session on the
+// sandbox server, logged in with the string's user name and password or integrated security, in
+// its initial catalog (master when it names none); any other target goes to odbcOpener (by
+// default OpenSession). Credentials of the value, when given, replace the string's user name and
+// password. Raises ESessionError (login failed: OleCode::LoginFailed).
+std::unique_ptr<Session> OpenServerSession(const ResolvedConnection& connection,
+                                           const SessionOpener& odbcOpener = {});
+
+} // namespace vorn
