@@ -1,8 +1,8 @@
 #include "app/vnConnection.h"
 
-#include "app/AppVersion.h"
 #include "app/Broadcast.h"
 #include "app/vnApplication.h"
+#include "core/ProgramInfo.h"
 #include "data/Session.h"
 #include "server/ProviderFactory.h"
 #include "server/SQLServer.h"
