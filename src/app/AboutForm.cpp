@@ -1,8 +1,8 @@
 #include "app/AboutForm.h"
 
-#include "app/AppVersion.h"
 #include "app/ErrorHandler.h"
 #include "app/Mail.h"
+#include "core/ProgramInfo.h"
 #include "core/SettingsKeys.h"
 #include "core/vnStorage.h"
 #include "widgets/Dialogs.h"

@@ -1,10 +1,10 @@
 #include "app/LoginForm.h"
 
-#include "app/AppVersion.h"
 #include "app/ErrorHandler.h"
 #include "app/RegistrationForm.h"
 #include "app/vnApplication.h"
 #include "core/Errors.h"
+#include "core/ProgramInfo.h"
 #include "core/vnRegistration.h"
 #include "data/Session.h"
 #include "widgets/DataGrid.h"

@@ -12,9 +12,8 @@
 #include "app/Mail.h"
 #include "app/OptionsForm.h"
 #include "app/vnApplication.h"
-#include "core/SettingsKeys.h"
-#include "core/vnRegistration.h"
-#include "server/sandbox/SandboxProvider.h"
+#include "core/FirstStartRegistration.h"
+#include "core/ProgramInfo.h"
 #include "widgets/Dialogs.h"
 
 #include <QAction>
@@ -50,7 +49,7 @@ TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent)
     , MDIArea(new QMdiArea(this)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("VORN for SQL Server"));
+    setWindowTitle(ProgramName());
     setWindowIcon(Image16(Img16::DataBrowser));
 
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
@@ -93,10 +92,6 @@ TMainForm::~TMainForm() {
         delete window;
     if (TMDIParentForm::ChildArea() == MDIArea)
         TMDIParentForm::SetChildArea(nullptr);
-}
-
-QString TMainForm::SandboxRegistrationName() {
-    return QStringLiteral("Sandbox (embedded)");
 }
 
 QAction* TMainForm::NewAction(const QString& caption, const QString& hint, int image) {
@@ -220,23 +215,7 @@ void TMainForm::BuildToolBar() {
 }
 
 void TMainForm::LoadRegistrations() {
-    TvnStorage& storage = AppObject().Storage();
-    TvnRegistrations& registrations = AppObject().Registrations();
-    // A settings file without a Registrations section has never been through the connect
-    // dialog: this is the very first start.
-    const bool firstStart = !storage.SectionExists(Settings::RegistrationCount.section);
-    vorn::LoadRegistrations(storage, registrations);
-    if (!firstStart)
-        return;
-    // A newcomer can try every window at once on the embedded sandbox server.
-    TvnRegistration* sandbox = registrations.Add();
-    sandbox->Name = SandboxRegistrationName();
-    sandbox->Kind = dkSQLServer;
-    SetConnectString(*sandbox, QStringLiteral("Provider=VORN.Sandbox;Data Source=sandbox;"
-                                              "Initial Catalog=%1;User ID=sa")
-                                   .arg(sandbox::SandboxProvider::SampleDatabaseName()));
-    // Kept in the settings, so the next start finds the section and adds nothing.
-    SaveRegistrations(storage, registrations);
+    LoadRegistrationsAtStart(AppObject().Storage(), AppObject().Registrations());
 }
 
 void TMainForm::UpdateActions() {

@@ -23,9 +23,6 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The name of the registration the very first start adds.
-    static QString SandboxRegistrationName();
-
     // Enables every action by its rule: the window and create actions while a SQL Server
     // connection is open, Options always. Runs whenever connections open or close and whenever
     // the current connection changes.

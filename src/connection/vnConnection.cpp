@@ -2,7 +2,7 @@
 
 #include "connection/ProviderFactory.h"
 #include "connection/SessionFactory.h"
-#include "data/OdbcConnectString.h"
+#include "core/ProgramInfo.h"
 #include "data/Session.h"
 #include "server/SQLServer.h"
 
@@ -93,7 +93,7 @@ void TssConnection::DoAfterConnect() {
     m_server->SetLoginSecure(registration.IntegratedSecurity);
     // The object model caches nothing across calls and every call goes through the provider,
     // so there are no caching or reconnect switches to turn on before connecting.
-    m_server->SetApplicationName(QString::fromLatin1(ApplicationName));
+    m_server->SetApplicationName(ProgramName());
     m_server->SetLogin(registration.UserID);
     m_server->SetPassword(registration.Password);
     m_server->Connect();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PasswordVault.h"
+#include "core/ProgramInfo.h"
 
 namespace vorn {
 
@@ -16,7 +17,7 @@ namespace vorn {
 // used.
 class SecretStoreVault : public PasswordVault {
 public:
-    static constexpr const char* DefaultService = "VORN for SQL Server";
+    static constexpr const char* DefaultService = ProgramNameText;
     static constexpr int DefaultTimeoutMs = 5000;
 
     explicit SecretStoreVault(QString service = QString::fromLatin1(DefaultService),

@@ -1,6 +1,7 @@
 #include "data/OdbcConnectString.h"
 
 #include "core/ConnectString.h"
+#include "core/ProgramInfo.h"
 
 namespace vorn {
 
@@ -214,7 +215,7 @@ OdbcConnectString TranslateConnectString(const ResolvedConnection& connection) {
         if (!password.isEmpty() || !userName.isEmpty())
             b.add(QStringLiteral("PWD"), password);
     }
-    b.add(QStringLiteral("APP"), QString::fromLatin1(ApplicationName));
+    b.add(QStringLiteral("APP"), ProgramName()); // the server's process list shows it
     if (freeTds) {
         if (!encrypt.isEmpty())
             b.add(QStringLiteral("Encryption"),

@@ -8,9 +8,6 @@
 
 namespace vorn {
 
-// The program's name as the server's process list shows it.
-inline constexpr const char* ApplicationName = "VORN for SQL Server";
-
 // The ODBC form of a registration's connection string.
 struct OdbcConnectString {
     ConnectTarget target = ConnectTarget::Odbc;

@@ -1,5 +1,6 @@
 #include "data/Session.h"
 
+#include "core/QuoteName.h"
 #include "core/SettingsKeys.h"
 #include "core/vnStorage.h"
 
@@ -88,9 +89,7 @@ ExecuteResult Session::execute(const QString& text, const QVariantList& paramete
 }
 
 void Session::useDatabase(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char(']'), QLatin1String("]]"));
-    execute(QStringLiteral("USE [%1]").arg(quoted));
+    execute(QStringLiteral("USE ") + QuoteName(name));
 }
 
 QList<Row> Statement::fetch(int maxRows) {

@@ -5,6 +5,7 @@
 #include "app/vnApplication.h"
 #include "app/vnQtApplication.h"
 #include "browser/DataBrowserForm.h"
+#include "core/ProgramInfo.h"
 #include "editor/EditorForm.h"
 
 #include <QApplication>
@@ -15,9 +16,9 @@ int main(int argc, char* argv[]) {
     TvnQtApplication app(argc, argv); // errors of any event reach the error handler
     // The application object (settings, registrations, connections) outlives every window.
     AppObjectScope appObject;
-    QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
-    QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationName(ProgramName());
+    QApplication::setApplicationDisplayName(ProgramName());
+    QApplication::setApplicationVersion(ProgramVersion());
 
     int result = 0;
     {

@@ -1,8 +1,8 @@
 #include "server/CodeObject.h"
 
+#include "core/CodeText.h"
 #include "server/Database.h"
 #include "server/Scripter.h"
-#include "server/sandbox/CodeText.h"
 
 namespace vorn {
 
@@ -31,7 +31,7 @@ void CodeObject::Bind(const std::shared_ptr<Provider>& provider,
 }
 
 void CodeObject::Create(Provider& provider, const Database& parent) {
-    if (const auto header = sandbox::ParseCodeHeader(sandbox::CodeTokens(m_def.text))) {
+    if (const auto header = ParseCodeHeader(CodeTokens(m_def.text))) {
         m_def.name = header->name;
         if (!header->owner.isEmpty())
             m_def.owner = header->owner;

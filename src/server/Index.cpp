@@ -1,5 +1,6 @@
 #include "server/Index.h"
 
+#include "core/QuoteName.h"
 #include "server/Scripter.h"
 #include "server/Table.h"
 
@@ -12,15 +13,10 @@ ObjectRef Index::RefIn(const Table& parent) const {
 void Index::SetIndexedColumns(const QString& columns) {
     m_def.columns.clear();
     m_def.descending.clear();
-    for (QString column : columns.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        column = column.trimmed();
-        if (column.startsWith(QLatin1Char('[')) && column.endsWith(QLatin1Char(']')))
-            column =
-                column.mid(1, column.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
-        if (!column.isEmpty()) {
-            m_def.columns.append(column);
-            m_def.descending.append(false);
-        }
+    // A comma inside a quoted name ("[a,b]") is part of the name, not a separator.
+    for (const QString& column : SplitNameList(columns)) {
+        m_def.columns.append(column);
+        m_def.descending.append(false);
     }
 }
 

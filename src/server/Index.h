@@ -25,7 +25,8 @@ public:
     void SetType(int type) { m_def.type = type; }
     // The indexed columns in key order.
     QStringList IndexedColumns() const { return m_def.columns; }
-    // Takes the columns as "a,b" (brackets around a name are allowed); every column ascending.
+    // Takes the columns as "a,b"; a name may be bracketed or double-quoted ("[a,b]", "[a]]b]").
+    // Every column ascending.
     void SetIndexedColumns(const QString& columns);
     bool IndexedColumnDESC(const QString& column) const;
     void SetIndexedColumnDESC(const QString& column, bool descending);

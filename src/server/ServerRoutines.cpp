@@ -1,19 +1,11 @@
 #include "server/ServerRoutines.h"
 
+#include "core/QuoteName.h"
 #include "server/Database.h"
 #include "server/Provider.h"
 #include "server/SQLServer.h"
 
 namespace vorn {
-
-namespace {
-
-QString Bracketed(QString name) {
-    return QLatin1Char('[') + name.replace(QLatin1String("]"), QLatin1String("]]")) +
-           QLatin1Char(']');
-}
-
-} // namespace
 
 std::shared_ptr<Database> FindDatabase(const std::shared_ptr<SQLServer>& server,
                                        const QString& name) {
@@ -33,7 +25,7 @@ void RenameObject(Provider& provider, const QString& database, const QString& ob
                   const QString& owner, const QString& newName, const QString& oldName) {
     provider.execStoredProc(
         database, QStringLiteral("dbo.sp_rename"),
-        {Bracketed(owner) + QLatin1Char('.') + Bracketed(oldName), newName, objType});
+        {QuoteName(owner) + QLatin1Char('.') + QuoteName(oldName), newName, objType});
 }
 
 } // namespace vorn

@@ -1,17 +1,9 @@
 #include "server/StoredProcedure.h"
 
+#include "core/QuoteName.h"
 #include "server/Database.h"
 
 namespace vorn {
-
-namespace {
-
-QString Bracketed(QString name) {
-    return QLatin1Char('[') + name.replace(QLatin1String("]"), QLatin1String("]]")) +
-           QLatin1Char(']');
-}
-
-} // namespace
 
 void StoredProcedure::Create(Provider& provider, const Database& parent) {
     if (Type() != 2)
@@ -20,7 +12,7 @@ void StoredProcedure::Create(Provider& provider, const Database& parent) {
     CodeObjectDef& def = MutableDef();
     const QString owner = def.owner.isEmpty() ? QStringLiteral("dbo") : def.owner;
     provider.execStoredProc(parent.Name(), QStringLiteral("dbo.sp_addextendedproc"),
-                            {Bracketed(owner) + QLatin1Char('.') + Bracketed(def.name), def.text});
+                            {QuoteName(owner) + QLatin1Char('.') + QuoteName(def.name), def.text});
 }
 
 QueryResults StoredProcedure::EnumParameters() {

@@ -1,5 +1,7 @@
 #include "widgets/Dialogs.h"
 
+#include "core/ProgramInfo.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -51,7 +53,7 @@ DialogSeam* SetDialogSeam(DialogSeam* seam) {
 
 QString ApplicationTitle() {
     const QString name = QApplication::applicationDisplayName();
-    return name.isEmpty() ? QStringLiteral("VORN for SQL Server") : name;
+    return name.isEmpty() ? ProgramName() : name;
 }
 
 bool Confirm(const QString& text) {

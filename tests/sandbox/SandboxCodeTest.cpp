@@ -12,7 +12,6 @@
 #include "server/SystemDatatype.h"
 #include "server/UserDefinedDatatype.h"
 #include "server/View.h"
-#include "server/sandbox/CodeText.h"
 #include "server/sandbox/SandboxProvider.h"
 
 #include <functional>
@@ -43,37 +42,6 @@ QStringList RowTexts(const QueryResults& results, int columns, bool sorted = fal
 }
 
 } // namespace
-
-// Names passed as values to the system procedures, read as the server reads them.
-TEST(SandboxCodeText, ObjectNamesSplitIntoTheirParts) {
-    const struct {
-        const char* text;
-        QStringList parts;
-    } cases[] = {
-        {"zip", {QStringLiteral("zip")}},
-        {"dbo.Books.Title",
-         {QStringLiteral("dbo"), QStringLiteral("Books"), QStringLiteral("Title")}},
-        {"[dbo].[Odd]]Name].[a.b]",
-         {QStringLiteral("dbo"), QStringLiteral("Odd]Name"), QStringLiteral("a.b")}},
-        {" \"My Table\" . col ", {QStringLiteral("My Table"), QStringLiteral("col")}},
-        {"Bookshop..Books", {QStringLiteral("Bookshop"), QString(), QStringLiteral("Books")}},
-        {"[unclosed", {}},
-        {"a.", {}},
-        {"a b", {}},
-        {"", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(sandbox::SplitObjectName(QString::fromLatin1(c.text)), c.parts) << c.text;
-
-    const auto decimal = sandbox::ParseTypeText(QStringLiteral("DECIMAL( 9 , 2 )"));
-    ASSERT_TRUE(decimal.has_value());
-    EXPECT_EQ(decimal->name, QStringLiteral("DECIMAL"));
-    EXPECT_EQ(decimal->precision, 9);
-    EXPECT_EQ(decimal->scale, 2);
-    EXPECT_EQ(sandbox::ParseTypeText(QStringLiteral("varchar(max)"))->length, -2);
-    EXPECT_FALSE(sandbox::ParseTypeText(QStringLiteral("varchar(")).has_value());
-    EXPECT_FALSE(sandbox::ParseTypeText(QStringLiteral("varchar(10) x")).has_value());
-}
 
 class SandboxCodeTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "app/vnApplication.h"
 #include "app/vnQtApplication.h"
 #include "browser/DataBrowserForm.h"
+#include "core/ProgramInfo.h"
 #include "core/SettingsKeys.h"
 #include "editor/EditorForm.h"
 
@@ -63,8 +64,8 @@ int main(int argc, char* argv[]) {
     }
     TvnQtApplication app(argc, argv);
     AppObjectScope appObject;
-    QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
-    QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
+    QApplication::setApplicationName(ProgramName());
+    QApplication::setApplicationDisplayName(ProgramName());
     const QStringList arguments = QApplication::arguments();
     QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("/tmp/vorn-screens"));
     if (!folder.mkpath(QStringLiteral("."))) {

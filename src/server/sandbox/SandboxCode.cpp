@@ -1,7 +1,8 @@
 #include "server/sandbox/SandboxProvider.h"
 
+#include "core/CodeText.h"
 #include "core/Errors.h"
-#include "server/sandbox/CodeText.h"
+#include "core/QuoteName.h"
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 
@@ -48,11 +49,7 @@ QString KindWord(ObjectKind kind) {
 
 // "[owner].[name]" with ']' doubled inside the names.
 QString QuotedName(const QString& owner, const QString& name) {
-    auto quote = [](QString part) {
-        return QLatin1Char('[') + part.replace(QLatin1String("]"), QLatin1String("]]")) +
-               QLatin1Char(']');
-    };
-    return quote(owner) + QLatin1Char('.') + quote(name);
+    return QuoteName(owner) + QLatin1Char('.') + QuoteName(name);
 }
 
 [[noreturn]] void RaiseSyntaxError(const QList<CodeToken>& tokens) {

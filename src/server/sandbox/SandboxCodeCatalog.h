@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/sandbox/CodeText.h"
+#include "core/CodeText.h"
 #include "server/sandbox/SqliteDb.h"
 
 #include <QString>

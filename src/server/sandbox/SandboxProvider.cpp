@@ -1,6 +1,7 @@
 #include "server/sandbox/SandboxProvider.h"
 
 #include "core/Errors.h"
+#include "core/FirstStartRegistration.h"
 #include "core/SettingsFolder.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxSchema.h"
@@ -72,7 +73,7 @@ SandboxProvider::SandboxProvider(QString folder)
 SandboxProvider::~SandboxProvider() = default;
 
 QString SandboxProvider::SampleDatabaseName() {
-    return QStringLiteral("Bookshop");
+    return vorn::SampleDatabaseName();
 }
 
 SqliteDb& SandboxProvider::serverDb() {

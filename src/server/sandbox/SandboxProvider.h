@@ -36,8 +36,8 @@ public:
     explicit SandboxProvider(QString folder = {});
     ~SandboxProvider() override;
 
-    // The sample database a new sandbox holds; the initial catalog of the newcomer's
-    // registration.
+    // The sample database a new sandbox holds (core's SampleDatabaseName, which the newcomer's
+    // registration opens).
     static QString SampleDatabaseName();
     const QString& folder() const { return m_folder; }
 

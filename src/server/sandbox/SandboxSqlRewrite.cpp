@@ -1,7 +1,7 @@
 #include "server/sandbox/SandboxSqlRewrite.h"
 
+#include "core/CodeText.h"
 #include "core/TsqlTokenizer.h"
-#include "server/sandbox/CodeText.h"
 #include "server/sandbox/SqliteDb.h"
 
 #include <QHash>
@@ -10,19 +10,6 @@
 namespace vorn::sandbox {
 
 namespace {
-
-// GO ends a batch only alone on its line.
-bool IsGoLine(const QString& text, const CodeToken& token) {
-    if (!token.isWord(QLatin1StringView("GO")))
-        return false;
-    for (qsizetype i = token.start - 1; i >= 0 && text.at(i) != QLatin1Char('\n'); --i)
-        if (!text.at(i).isSpace())
-            return false;
-    for (qsizetype i = token.end; i < text.size() && text.at(i) != QLatin1Char('\n'); ++i)
-        if (!text.at(i).isSpace())
-            return false;
-    return true;
-}
 
 bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
     for (const char* word : words)
@@ -251,34 +238,6 @@ private:
 };
 
 } // namespace
-
-QList<SqlBatchPart> SplitSqlBatch(const QString& text) {
-    QList<SqlBatchPart> parts;
-    const QList<CodeToken> tokens = CodeTokens(text);
-    int first = -1;
-    int markers = 0;
-    const auto finish = [&](int last) {
-        if (first >= 0 && last >= first)
-            parts.append(
-                {text.mid(tokens.at(first).start, tokens.at(last).end - tokens.at(first).start),
-                 markers});
-        first = -1;
-        markers = 0;
-    };
-    for (int i = 0; i < tokens.size(); ++i) {
-        const CodeToken& t = tokens.at(i);
-        if (t.isSymbol(u';') || IsGoLine(text, t)) {
-            finish(i - 1);
-            continue;
-        }
-        if (first < 0)
-            first = i;
-        if (t.isSymbol(u'?'))
-            ++markers;
-    }
-    finish(int(tokens.size()) - 1);
-    return parts;
-}
 
 SandboxSql RewriteSqlStatement(const QString& statement, SqlNameResolver& resolver) {
     Rewriter rewriter(statement, resolver);

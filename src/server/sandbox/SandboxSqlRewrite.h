@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace vorn::sandbox {
 
@@ -9,17 +8,6 @@ namespace vorn::sandbox {
 // program and a newcomer type most often works: bracketed names, owner prefixes and three-part
 // names of tables and views, TOP n, USE, PRINT, GETDATE(), ISNULL, N'...' strings and '+'
 // between strings. Everything else goes to SQLite as it is written.
-
-// One statement of a batch and the '?' markers it holds.
-struct SqlBatchPart {
-    QString text;
-    int parameterCount = 0;
-    friend bool operator==(const SqlBatchPart&, const SqlBatchPart&) = default;
-};
-
-// Splits a batch into its statements: at ';' and at lines holding only GO, never inside strings,
-// comments or quoted names. Statements of nothing but blanks and comments are left out.
-QList<SqlBatchPart> SplitSqlBatch(const QString& text);
 
 // How the rewrites find the tables and views a statement names.
 class SqlNameResolver {

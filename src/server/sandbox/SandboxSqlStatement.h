@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SqlBatch.h"
 #include "data/Session.h"
 #include "server/sandbox/SandboxSqlRewrite.h"
 

@@ -1,6 +1,6 @@
 #include "server/sandbox/SandboxProvider.h"
 
-#include "server/sandbox/CodeText.h"
+#include "core/CodeText.h"
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 

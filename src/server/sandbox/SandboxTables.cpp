@@ -1,6 +1,7 @@
 #include "server/sandbox/SandboxProvider.h"
 
 #include "core/Errors.h"
+#include "core/QuoteName.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxTableData.h"
@@ -257,14 +258,6 @@ struct ParsedTrigger {
     int type = 0;
 };
 
-QString Unbracket(const QString& part) {
-    if (part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
-        return part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
-    if (part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"')))
-        return part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return part;
-}
-
 ParsedTrigger ParseTrigger(const QString& text) {
     static const QString part =
         QStringLiteral(R"((\[(?:[^\]]|\]\])*\]|"(?:[^"]|"")*"|[^\s.\["]+))");
@@ -282,10 +275,10 @@ ParsedTrigger ParseTrigger(const QString& text) {
         RaiseServerError(102, QStringLiteral("Incorrect syntax near '%1'.").arg(near));
     }
     if (match.captured(2).isEmpty())
-        trigger.name = Unbracket(match.captured(1));
+        trigger.name = UnquoteName(match.captured(1));
     else {
-        trigger.owner = Unbracket(match.captured(1));
-        trigger.name = Unbracket(match.captured(2));
+        trigger.owner = UnquoteName(match.captured(1));
+        trigger.name = UnquoteName(match.captured(2));
     }
     const auto on = events.match(text, match.capturedEnd());
     if (on.hasMatch()) {

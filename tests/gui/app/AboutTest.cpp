@@ -1,5 +1,6 @@
 #include "app/AboutForm.h"
 #include "app/Mail.h"
+#include "core/ProgramInfo.h"
 #include "core/vnStorage.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -27,7 +28,7 @@ TEST(About, ShowsNameVersionAndTheWebAddress) {
         EXPECT_EQ(about.nameLabel()->text(), QStringLiteral("VORN for SQL Server"));
         EXPECT_GT(about.nameLabel()->font().pointSizeF(),
                   about.versionLabel()->font().pointSizeF());
-        EXPECT_EQ(about.versionLabel()->text(), QStringLiteral("Version 1.0"));
+        EXPECT_EQ(about.versionLabel()->text(), "Version " + ProgramVersion());
         link = about.linkLabel()->text();
         EXPECT_EQ(about.closeButton()->text(), QStringLiteral("&Close"));
         about.show();

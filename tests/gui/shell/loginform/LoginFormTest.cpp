@@ -1,9 +1,9 @@
 #include "LoginFormSupport.h"
 
-#include "app/AppVersion.h"
 #include "app/ChildWindows.h"
 #include "app/MDIParentForm.h"
 #include "app/vnApplication.h"
+#include "core/ProgramInfo.h"
 #include "support/ShellFixture.h"
 
 #include <QMdiArea>

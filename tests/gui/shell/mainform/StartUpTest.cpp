@@ -5,8 +5,8 @@
 #include "app/Help.h"
 #include "app/MDIParentForm.h"
 #include "app/vnApplication.h"
+#include "core/FirstStartRegistration.h"
 #include "core/SettingsKeys.h"
-#include "server/sandbox/SandboxProvider.h"
 
 #include <QMdiSubWindow>
 
@@ -20,8 +20,7 @@ TEST_F(MainFormTest, FirstStartAddsTheSandboxRegistrationAndLaterStartsDoNot) {
     EXPECT_EQ(sandbox->Name, "Sandbox (embedded)");
     EXPECT_EQ(sandbox->Kind, dkSQLServer);
     EXPECT_EQ(sandbox->ConnectString, "Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=" +
-                                          sandbox::SandboxProvider::SampleDatabaseName() +
-                                          ";User ID=sa");
+                                          SampleDatabaseName() + ";User ID=sa");
     EXPECT_EQ(AppObject().Storage().Read(Settings::RegistrationCount), 1);
 
     // A second start finds the section and only loads what it holds.

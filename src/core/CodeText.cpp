@@ -1,31 +1,11 @@
-#include "server/sandbox/CodeText.h"
+#include "core/CodeText.h"
 
+#include "core/QuoteName.h"
 #include "core/TsqlTokenizer.h"
 
-namespace vorn::sandbox {
+namespace vorn {
 
 namespace {
-
-// A bracketed or double-quoted name starting at pos; `end` is set one past its closing
-// character. The closing character doubled stands for itself.
-std::optional<QString> QuotedName(const QString& text, qsizetype pos, qsizetype& end) {
-    const QChar close = text.at(pos) == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-    QString name;
-    for (qsizetype i = pos + 1; i < text.size(); ++i) {
-        if (text.at(i) != close) {
-            name.append(text.at(i));
-            continue;
-        }
-        if (i + 1 < text.size() && text.at(i + 1) == close) {
-            name.append(close);
-            ++i;
-            continue;
-        }
-        end = i + 1;
-        return name;
-    }
-    return std::nullopt;
-}
 
 CodeTokenKind KindOf(TTokenClass tokenClass) {
     switch (tokenClass) {
@@ -54,7 +34,7 @@ QList<CodeToken> CodeTokens(const QString& text) {
         const QChar c = data[pos];
         if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             qsizetype end = length;
-            if (const auto name = QuotedName(text, pos, end)) {
+            if (const auto name = ReadQuotedName(text, pos, end)) {
                 tokens.append({CodeTokenKind::Name, *name, pos, end});
                 pos = end;
                 continue;
@@ -485,4 +465,4 @@ QList<SelectItem> OuterSelectItems(const QList<CodeToken>& tokens, int from) {
     return items;
 }
 
-} // namespace vorn::sandbox
+} // namespace vorn

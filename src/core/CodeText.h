@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <optional>
 
-namespace vorn::sandbox {
+namespace vorn {
 
-// What the sandbox reads from the T-SQL text of views, procedures, defaults and rules: the
-// statement's header (kind, owner, name, a view's column list, a procedure's parameters) and
-// the objects a body refers to. The server keeps the text itself; these are only its catalog.
+// T-SQL text read the way a server reads it: tokens without blanks and comments, multi-part
+// names, the header of the statement that creates a view, procedure, default or rule (kind,
+// owner, name, a view's column list, a procedure's parameters) and the objects a body refers
+// to. The object model takes a code object's name from its text with these; the sandbox builds
+// its catalog of code objects with them.
 
 enum class CodeTokenKind { Word, Name, String, Number, Variable, Symbol };
 
@@ -96,4 +98,4 @@ struct SelectItem {
 };
 QList<SelectItem> OuterSelectItems(const QList<CodeToken>& tokens, int from);
 
-} // namespace vorn::sandbox
+} // namespace vorn
