@@ -21,7 +21,7 @@ bool LoadRegistrationsAtStart(TvnStorage& storage, TvnRegistrations& list) {
 
 bool LoadRegistrationsAtStart(TvnStorage& storage, TvnRegistrations& list, PasswordVault& vault) {
     const bool firstStart = !storage.SectionExists(Settings::RegistrationCount.section);
-    LoadRegistrations(storage, list, vault);
+    LoadRegistrations(storage, list);
     if (!firstStart)
         return false;
     // A newcomer can try every window at once on the embedded sandbox server.
