@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringView>
 #include <QTime>
 #include <sqlite3.h>
 
@@ -78,7 +79,66 @@ int DefaultPrecision(FieldKind kind) {
     }
 }
 
-QDateTime ParseDateTime(const QString& text) {
+// The digits text[from, from + count) as a number; -1 when one of them is not an ASCII digit.
+int DigitsAt(QStringView text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (const QChar c : text.sliced(from, count)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// The forms the sandbox keeps date-times in, read by hand: "yyyy-MM-dd", "yyyy-MM-dd HH:mm",
+// "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm:ss.zzz" ('T' may stand for the space before a time
+// with seconds). False for any other text and for dates or times that do not exist.
+bool ReadStoredDateTime(QStringView text, QDate& date, QTime& time) {
+    const qsizetype size = text.size();
+    if (size != 10 && size != 16 && size != 19 && size != 23)
+        return false;
+    if (text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return false;
+    const int year = DigitsAt(text, 0, 4);
+    const int month = DigitsAt(text, 5, 2);
+    const int day = DigitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return false;
+    date = QDate(year, month, day);
+    if (!date.isValid())
+        return false;
+    if (size == 10) {
+        time = QTime(0, 0);
+        return true;
+    }
+    const QChar separator = text[10];
+    if (separator != QLatin1Char(' ') && (separator != QLatin1Char('T') || size == 16))
+        return false;
+    if (text[13] != QLatin1Char(':'))
+        return false;
+    int second = 0;
+    int msec = 0;
+    if (size >= 19) {
+        if (text[16] != QLatin1Char(':'))
+            return false;
+        second = DigitsAt(text, 17, 2);
+        if (size == 23) {
+            if (text[19] != QLatin1Char('.'))
+                return false;
+            msec = DigitsAt(text, 20, 3);
+        }
+    }
+    const int hour = DigitsAt(text, 11, 2);
+    const int minute = DigitsAt(text, 14, 2);
+    if (hour < 0 || minute < 0 || second < 0 || msec < 0)
+        return false;
+    time = QTime(hour, minute, second, msec);
+    return time.isValid();
+}
+
+// Any text Qt's date-time formats take. Slow: each attempt consults the local time zone many
+// times, and without TZ in the environment every consultation re-checks /etc/localtime.
+QDateTime ParseDateTimeByFormats(const QString& text) {
     static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
                                           "yyyy-MM-dd HH:mm"};
@@ -89,6 +149,22 @@ QDateTime ParseDateTime(const QString& text) {
     }
     const QDate date = QDate::fromString(text, Qt::ISODate);
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+// A stored date-time as local wall-clock time, as it was written. The sandbox's own forms cost
+// one local-time construction; a wall-clock time the local zone skips or any other text takes
+// the general parse, so every text reads as it always has.
+QDateTime ParseDateTime(const QString& text) {
+    QDate date;
+    QTime time;
+    if (ReadStoredDateTime(text, date, time)) {
+        // A time the local zone skips comes out invalid or moved, depending on Qt's version;
+        // Qt's parser refuses it, so such text takes the general parse as well.
+        QDateTime value(date, time);
+        if (value.isValid() && value.date() == date && value.time() == time)
+            return value;
+    }
+    return ParseDateTimeByFormats(text);
 }
 
 // Exact digits with `scale` decimals ('.' as separator).
