@@ -21,11 +21,11 @@ TAboutForm::TAboutForm(const QString& webAddress, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
     , m_name(new QLabel(ProgramName(), this))
-    , m_version(new QLabel(QStringLiteral("Version ") + ProgramVersion(), this))
+    , m_version(new QLabel(tr("Version ") + ProgramVersion(), this))
     , m_link(new QLabel(webAddress, this))
-    , m_close(new QPushButton(QStringLiteral("&Close"), this)) {
+    , m_close(new QPushButton(tr("&Close"), this)) {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setModal(true);
 
     QFont nameFont = m_name->font();
@@ -92,7 +92,7 @@ void TAboutForm::openLink() {
     if (address.isEmpty())
         return;
     if (!OpenUrl(QUrl::fromUserInput(address)))
-        ShowWarning(QStringLiteral("Unable to open %1").arg(address));
+        ShowWarning(tr("Unable to open %1").arg(address));
 }
 
 void ShowAboutBox(const TvnStorage& storage, QWidget* parent) {

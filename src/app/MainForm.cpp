@@ -111,55 +111,53 @@ QAction* TMainForm::NewCreateAction(const QString& caption) {
     connect(action, &QAction::triggered, this, Guarded([caption] {
                 AppObject().SelectSQLServerConnection();
                 ShowMessage(PlainCaption(caption) +
-                            QStringLiteral(" dialog is not available in this version."));
+                            tr(" dialog is not available in this version."));
             }));
     m_createActions << action;
     return action;
 }
 
 void TMainForm::BuildActions() {
-    actDataBrowser = NewAction(QStringLiteral("&DataBrowser"),
-                               QStringLiteral("Open DataBrowser Window"), Img16::DataBrowser);
-    actEditor =
-        NewAction(QStringLiteral("SQL &Editor"), QStringLiteral("Show Editor"), Img16::Editor);
-    actOptions =
-        NewAction(QStringLiteral("&Options..."), QStringLiteral("Show Options"), Img16::Options);
+    actDataBrowser =
+        NewAction(tr("&DataBrowser"), tr("Open DataBrowser Window"), Img16::DataBrowser);
+    actEditor = NewAction(tr("SQL &Editor"), tr("Show Editor"), Img16::Editor);
+    actOptions = NewAction(tr("&Options..."), tr("Show Options"), Img16::Options);
     connect(actDataBrowser, &QAction::triggered, this, Guarded([this] { OpenDataBrowser(); }));
     connect(actEditor, &QAction::triggered, this, Guarded([this] { OpenEditor(); }));
     connect(actOptions, &QAction::triggered, this, Guarded([this] { ShowOptions(); }));
 
-    actAddTable = NewCreateAction(QStringLiteral("&Table..."));
-    actAddView = NewCreateAction(QStringLiteral("&View..."));
-    actAddProc = NewCreateAction(QStringLiteral("&Stored Procedure..."));
-    actAddUser = NewCreateAction(QStringLiteral("&User..."));
-    actAddUserDT = NewCreateAction(QStringLiteral("User D&atatype..."));
-    actAddDefault = NewCreateAction(QStringLiteral("&Default..."));
-    actAddRule = NewCreateAction(QStringLiteral("&Rule..."));
-    actAddRole = NewCreateAction(QStringLiteral("R&ole..."));
-    actAddLogin = NewCreateAction(QStringLiteral("&Login..."));
-    actAddLogFile = NewCreateAction(QStringLiteral("Log &File..."));
-    actAddDB = NewCreateAction(QStringLiteral("Data&base..."));
-    actAddFilegroup = NewCreateAction(QStringLiteral("File &Group..."));
+    actAddTable = NewCreateAction(tr("&Table..."));
+    actAddView = NewCreateAction(tr("&View..."));
+    actAddProc = NewCreateAction(tr("&Stored Procedure..."));
+    actAddUser = NewCreateAction(tr("&User..."));
+    actAddUserDT = NewCreateAction(tr("User D&atatype..."));
+    actAddDefault = NewCreateAction(tr("&Default..."));
+    actAddRule = NewCreateAction(tr("&Rule..."));
+    actAddRole = NewCreateAction(tr("R&ole..."));
+    actAddLogin = NewCreateAction(tr("&Login..."));
+    actAddLogFile = NewCreateAction(tr("Log &File..."));
+    actAddDB = NewCreateAction(tr("Data&base..."));
+    actAddFilegroup = NewCreateAction(tr("File &Group..."));
 
-    actNewConnection = NewAction(QStringLiteral("&New Connection..."));
-    actEndConnection = NewAction(QStringLiteral("&End Connection..."));
-    actExit = NewAction(QStringLiteral("E&xit"));
+    actNewConnection = NewAction(tr("&New Connection..."));
+    actEndConnection = NewAction(tr("&End Connection..."));
+    actExit = NewAction(tr("E&xit"));
     // Both open the connect dialog: one to connect, the other to disconnect there.
     connect(actNewConnection, &QAction::triggered, this, Guarded([this] { ShowConnect(); }));
     connect(actEndConnection, &QAction::triggered, this, Guarded([this] { ShowConnect(); }));
     connect(actExit, &QAction::triggered, this, Guarded([this] { close(); }));
 
-    actCascade = NewAction(QStringLiteral("&Cascade"));
-    actTile = NewAction(QStringLiteral("&Tile"));
-    actArrangeAll = NewAction(QStringLiteral("&Arrange All"));
+    actCascade = NewAction(tr("&Cascade"));
+    actTile = NewAction(tr("&Tile"));
+    actArrangeAll = NewAction(tr("&Arrange All"));
     connect(actCascade, &QAction::triggered, this,
             Guarded([this] { MDIArea->cascadeSubWindows(); }));
     connect(actTile, &QAction::triggered, this, Guarded([this] { MDIArea->tileSubWindows(); }));
     connect(actArrangeAll, &QAction::triggered, this, Guarded([this] { ArrangeAll(); }));
 
-    actHelpContents = NewAction(QStringLiteral("&Contents"));
-    actJoinMailingList = NewAction(QStringLiteral("&Join mailing list"));
-    actAbout = NewAction(QStringLiteral("&About..."));
+    actHelpContents = NewAction(tr("&Contents"));
+    actJoinMailingList = NewAction(tr("&Join mailing list"));
+    actAbout = NewAction(tr("&About..."));
     connect(actHelpContents, &QAction::triggered, this,
             Guarded([] { ShowHelpContext(HelpContext::Contents); }));
     connect(actJoinMailingList, &QAction::triggered, this,
@@ -172,30 +170,30 @@ void TMainForm::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile = bar->addMenu(tr("&File"));
     mnuFile->addAction(actNewConnection);
     mnuFile->addAction(actEndConnection);
     mnuFile->addSeparator();
-    mnuOpen = mnuFile->addMenu(QStringLiteral("Open"));
+    mnuOpen = mnuFile->addMenu(tr("Open"));
     mnuOpen->addAction(actDataBrowser);
     mnuOpen->addAction(actEditor);
     mnuFile->addSeparator();
     mnuFile->addAction(actExit);
 
-    mnuCreate = bar->addMenu(QStringLiteral("&Create"));
+    mnuCreate = bar->addMenu(tr("&Create"));
     mnuCreate->addActions(m_createActions);
     connect(mnuCreate, &QMenu::aboutToShow, this, Guarded([this] { PrepareCreateMenu(); }));
 
-    mnuView = bar->addMenu(QStringLiteral("&View"));
+    mnuView = bar->addMenu(tr("&View"));
     mnuView->addAction(actOptions);
 
-    mnuWindow = bar->addMenu(QStringLiteral("&Window"));
+    mnuWindow = bar->addMenu(tr("&Window"));
     mnuWindow->addAction(actCascade);
     mnuWindow->addAction(actTile);
     mnuWindow->addAction(actArrangeAll);
     connect(mnuWindow, &QMenu::aboutToShow, this, Guarded([this] { UpdateWindowList(); }));
 
-    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelp = bar->addMenu(tr("&Help"));
     mnuHelp->addAction(actHelpContents);
     mnuHelp->addSeparator();
     mnuHelp->addAction(actJoinMailingList);
@@ -203,7 +201,7 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::BuildToolBar() {
-    ToolBar1 = addToolBar(QStringLiteral("Standard"));
+    ToolBar1 = addToolBar(tr("Standard"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(TImagesDataModule::Size16);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -11,10 +11,10 @@ namespace vorn {
 TDataBrowserForm::TDataBrowserForm(QWidget* owner, bool asMDIChild)
     : TMDIParentForm(owner, asMDIChild)
     , lblContents(NewPlaceholderLabel(
-          this, QStringLiteral("The objects of the chosen database, one tab per kind, and the "
-                               "properties of the selected objects are shown here."))) {
+          this, tr("The objects of the chosen database, one tab per kind, and the "
+                   "properties of the selected objects are shown here."))) {
     setObjectName(QStringLiteral("DataBrowserForm"));
-    setWindowTitle(QStringLiteral("DataBrowser"));
+    setWindowTitle(tr("DataBrowser"));
     setWindowIcon(Image16(Img16::DataBrowser));
     // The browser works through the server object model, which only SQL Server connections have.
     SetAllowedKinds(TDBKinds::Only(dkSQLServer));

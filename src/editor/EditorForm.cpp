@@ -11,10 +11,10 @@ namespace vorn {
 TEditorForm::TEditorForm(QWidget* owner, bool asMDIChild)
     : TMDIParentForm(owner, asMDIChild)
     , lblContents(NewPlaceholderLabel(
-          this, QStringLiteral("The statements being written, one tab per file, and the results "
-                               "of the last query are shown here."))) {
+          this, tr("The statements being written, one tab per file, and the results "
+                   "of the last query are shown here."))) {
     setObjectName(QStringLiteral("EditorForm"));
-    setWindowTitle(QStringLiteral("SQL Editor"));
+    setWindowTitle(tr("SQL Editor"));
     setWindowIcon(Image16(Img16::Editor));
 
     const ChildWindowFrame frame = BuildChildWindowFrame(*this, lblContents);
