@@ -236,7 +236,7 @@ void TMainForm::LoadRegistrations() {
                                               "Initial Catalog=%1;User ID=sa")
                                    .arg(sandbox::SandboxProvider::SampleDatabaseName()));
     // Kept in the settings, so the next start finds the section and adds nothing.
-    SaveRegistrations(storage, registrations);
+    SaveRegistrations(storage, registrations, AppObject().Vault());
 }
 
 void TMainForm::UpdateActions() {
@@ -347,7 +347,12 @@ void ShutDownWindows(std::unique_ptr<TMainForm> mainForm) {
         remaining << window;
     for (const QPointer<TMDIParentForm>& window : std::as_const(remaining))
         delete window.data();
-    AppObject().Storage().UpdateFile();
+    // What the program changed in the registrations since the connect dialog last saved them
+    // (the LastConnect of every connect, auto-connect included) reaches the file too; a password
+    // found in the file at start goes to the vault here at the latest.
+    TvnApplication& app = AppObject();
+    SaveRegistrations(app.Storage(), app.Registrations(), app.Vault());
+    app.Storage().UpdateFile();
 }
 
 } // namespace vorn
