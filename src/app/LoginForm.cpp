@@ -315,7 +315,7 @@ void TLoginForm::done(int result) {
     // Every way of closing ends here; a failed save is reported and the dialog still closes.
     RunGuarded([] {
         TvnApplication& app = AppObject();
-        SaveRegistrations(app.Storage(), app.Registrations());
+        SaveRegistrations(app.Storage(), app.Registrations(), app.Vault());
     });
     QDialog::done(result);
 }

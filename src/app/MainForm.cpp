@@ -213,7 +213,8 @@ void TMainForm::BuildToolBar() {
 }
 
 void TMainForm::LoadRegistrations() {
-    LoadRegistrationsAtStart(AppObject().Storage(), AppObject().Registrations());
+    LoadRegistrationsAtStart(AppObject().Storage(), AppObject().Registrations(),
+                             AppObject().Vault());
 }
 
 void TMainForm::UpdateActions() {
@@ -324,7 +325,12 @@ void ShutDownWindows(std::unique_ptr<TMainForm> mainForm) {
         remaining << window;
     for (const QPointer<TMDIParentForm>& window : std::as_const(remaining))
         delete window.data();
-    AppObject().Storage().UpdateFile();
+    // What the program changed in the registrations since the connect dialog last saved them
+    // (the LastConnect of every connect, auto-connect included) reaches the file too; a password
+    // found in the file at start goes to the vault here at the latest.
+    TvnApplication& app = AppObject();
+    SaveRegistrations(app.Storage(), app.Registrations(), app.Vault());
+    app.Storage().UpdateFile();
 }
 
 } // namespace vorn

@@ -96,8 +96,9 @@ private:
 };
 
 // Shut-down after the message loop has ended: every window is destroyed, the main window
-// first (child windows store their positions as they go), then the settings are written to
-// the settings file, once.
+// first (child windows store their positions as they go), the registrations are saved into the
+// settings (what connects changed in them since the connect dialog saved them), then the
+// settings are written to the settings file, once.
 void ShutDownWindows(std::unique_ptr<TMainForm> mainForm);
 
 } // namespace vorn

@@ -1,5 +1,6 @@
 #include "app/PwdForm.h"
 
+#include "core/Errors.h"
 #include "core/vnRegistration.h"
 #include "widgets/ControlEnabling.h"
 #include "widgets/Dialogs.h"
@@ -73,7 +74,8 @@ void TPwdForm::SetUser(const QString& user) {
 }
 
 void TPwdForm::okClicked() {
-    if (SuperEdit1->isEmpty()) {
+    // A fixed user name is the one the login has, even an empty one.
+    if (SuperEdit1->isEnabled() && SuperEdit1->isEmpty()) {
         ShowWarning(tr("User name required"));
         if (SuperEdit1->isEnabled())
             SuperEdit1->setFocus();
@@ -89,6 +91,27 @@ bool PromptCredentials(const TvnRegistration& registration, QString& user, QStri
     if (Dialogs().exec(form) != QDialog::Accepted)
         return false;
     user = form.User();
+    password = form.Password();
+    return true;
+}
+
+bool PromptSavedPassword(const TvnRegistration& registration, QString& password) {
+    TPwdForm form;
+    form.setWindowTitle(registration.Name);
+    QString user = registration.UserID;
+    if (user.isEmpty()) {
+        try {
+            user = ParseConnectString(registration.ConnectString)
+                       .value(QStringLiteral("UID"))
+                       .value_or(QString());
+        } catch (const Exception&) {
+            // a malformed string never got this far
+        }
+    }
+    form.SetUser(user);
+    form.SetUserFixed(true);
+    if (Dialogs().exec(form) != QDialog::Accepted)
+        return false;
     password = form.Password();
     return true;
 }

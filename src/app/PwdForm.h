@@ -40,4 +40,9 @@ private:
 // and Password then hold the two texts as typed.
 bool PromptCredentials(const TvnRegistration& registration, QString& user, QString& password);
 
+// Asks for the password of a registration's own login, whose saved password is not available:
+// the registration's name as caption, its user name shown but fixed. True when closed with OK;
+// Password then holds what was typed.
+bool PromptSavedPassword(const TvnRegistration& registration, QString& password);
+
 } // namespace vorn

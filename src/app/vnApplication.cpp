@@ -27,6 +27,12 @@ TvnApplication::TvnApplication() {
                 return std::nullopt;
             return Credentials{user, password};
         });
+    m_manager.SetPasswordPrompt([](const TvnRegistration& registration) -> std::optional<QString> {
+        QString password;
+        if (!PromptSavedPassword(registration, password))
+            return std::nullopt;
+        return password;
+    });
     connect(&m_manager, &ConnectionManager::connectionsChanged, this,
             &TvnApplication::connectionsChanged);
     connect(&m_manager, &ConnectionManager::currentChanged, this,
@@ -46,6 +52,15 @@ TvnApplication::~TvnApplication() {
     m_manager.SetCurrent(nullptr);
     m_manager.Connections().Clear();
     m_registrations.Clear();
+}
+
+PasswordVault& TvnApplication::Vault() const {
+    return m_vault ? *m_vault : DefaultPasswordVault();
+}
+
+void TvnApplication::SetVault(PasswordVault* vault) {
+    m_vault = vault;
+    m_manager.SetPasswordVault(vault);
 }
 
 void TvnApplication::SetCurrentConnection(TvnConnection* connection) {

@@ -2,6 +2,7 @@
 
 #include "connection/ConnectionManager.h"
 #include "connection/vnConnection.h"
+#include "core/PasswordVault.h"
 #include "core/vnRegistration.h"
 #include "core/vnStorage.h"
 
@@ -27,6 +28,12 @@ public:
     TvnRegistrations& Registrations() { return m_registrations; }
     TvnConnections& Connections() { return m_manager.Connections(); }
     ConnectionManager& Manager() { return m_manager; }
+
+    // Where the registrations' passwords are kept instead of the settings file: the desktop's
+    // secret store (DefaultPasswordVault) unless another vault was set (the tests' doubles).
+    PasswordVault& Vault() const;
+    // nullptr goes back to the default; the vault must outlive its use here.
+    void SetVault(PasswordVault* vault);
 
     // The connection new child windows bind to and the Create menu acts on; nil or an item of
     // Connections.
@@ -58,6 +65,7 @@ signals:
 private:
     TvnStorage m_storage;
     TvnRegistrations m_registrations;
+    PasswordVault* m_vault = nullptr;
     ConnectionManager m_manager{m_storage};
 };
 

@@ -1,5 +1,6 @@
 #include "connection/ConnectionManager.h"
 
+#include "core/Errors.h"
 #include "core/PasswordVault.h"
 #include "core/vnRegistration.h"
 #include "core/vnStorage.h"
@@ -15,9 +16,7 @@ ConnectionManager::~ConnectionManager() {
     m_connections.Clear();
 }
 
-TvnConnection* ConnectionManager::Open(TvnRegistration* registration) {
-    if (!registration)
-        return nullptr;
+std::unique_ptr<TvnConnection> ConnectionManager::NewConnection(TvnRegistration* registration) {
     std::unique_ptr<TvnConnection> connection;
     if (registration->Kind == dkSQLServer)
         connection = std::make_unique<TssConnection>();
@@ -27,6 +26,13 @@ TvnConnection* ConnectionManager::Open(TvnRegistration* registration) {
     connection->SetSessionOpener(m_opener);
     connect(connection.get(), &TvnConnection::executeComplete, this,
             &ConnectionManager::executeComplete, Qt::DirectConnection);
+    return connection;
+}
+
+TvnConnection* ConnectionManager::Open(TvnRegistration* registration) {
+    if (!registration)
+        return nullptr;
+    std::unique_ptr<TvnConnection> connection = NewConnection(registration);
 
     std::optional<Credentials> credentials;
     if (registration->PromptForCredentials) {
@@ -42,8 +48,34 @@ TvnConnection* ConnectionManager::Open(TvnRegistration* registration) {
         // The saved password is asked for now, when it is first needed, not at start-up.
         FetchVaultPassword(*registration, m_vault ? *m_vault : DefaultPasswordVault());
     }
-    connection->Open(ResolveConnection(registration->ConnectString,
-                                       SessionOptions::fromSettings(m_settings), credentials));
+    try {
+        connection->Open(ResolveConnection(registration->ConnectString,
+                                           SessionOptions::fromSettings(m_settings), credentials));
+    } catch (const EOleException& error) {
+        // A login that may need no password (Windows authentication, an empty one) is tried
+        // without; only the server's refusal tells that the lost password is wanted.
+        if (error.errorCode() != OleCode::LoginFailed || credentials ||
+            !registration->PasswordMissing || !m_passwordPrompt)
+            throw;
+        const std::optional<QString> password = m_passwordPrompt(*registration);
+        if (!password)
+            return nullptr;
+        // Tried with the string as it will be kept, so what connects is what later connects
+        // use; a password refused again leaves the registration as it was, still asking.
+        const QString before = registration->ConnectString;
+        const QString passwordBefore = registration->Password;
+        RestorePassword(*registration, *password);
+        try {
+            connection = NewConnection(registration);
+            connection->Open(ResolveConnection(registration->ConnectString,
+                                               SessionOptions::fromSettings(m_settings), {}));
+        } catch (...) {
+            registration->ConnectString = before;
+            registration->Password = passwordBefore;
+            registration->PasswordMissing = true;
+            throw;
+        }
+    }
     if (!connection->Connected())
         return nullptr;
 

@@ -24,6 +24,9 @@ public:
     // Asked for a user name and password when a registration prompts for them; nothing means
     // the user cancelled.
     using CredentialsPrompt = std::function<std::optional<Credentials>(const TvnRegistration&)>;
+    // Asked for the password of a registration's own login when its saved password could not be
+    // found and the server refused the login without it; nothing means the user cancelled.
+    using PasswordPrompt = std::function<std::optional<QString>(const TvnRegistration&)>;
 
     // Session options are read from settings (in memory) at every open; settings must outlive
     // the manager.
@@ -32,6 +35,7 @@ public:
     ~ConnectionManager() override;
 
     void SetCredentialsPrompt(CredentialsPrompt prompt) { m_prompt = std::move(prompt); }
+    void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     // Where saved passwords are asked for when a connection first needs one; by default the
     // program's vault.
     void SetPasswordVault(PasswordVault* vault) { m_vault = vault; }
@@ -42,8 +46,12 @@ public:
     // Opens a new connection for a registration: a TssConnection for kind SQL Server, a plain
     // TvnConnection otherwise. A registration that prompts for credentials asks the prompt
     // (cancelled: nullptr, nothing said) and keeps what was typed in its UserID and Password
-    // (memory only). The registration's string is resolved once, with the session settings as
-    // they are in memory. An open connection is appended to Connections. Raises the session's
+    // (memory only). A registration whose saved password the vault does not have, and whose
+    // login is refused without it, asks the password prompt once per connect (cancelled:
+    // nullptr) and tries again with what was typed, which it keeps for the rest of the run
+    // (RestorePassword). The registration's string is resolved once per try, with the session
+    // settings as they are in memory. An open connection is appended to Connections. Raises the
+    // session's
     // errors (login failed: OleCode::LoginFailed, cancelled: OleCode::Cancelled) and those of the
     // connection's completion; nothing is added then.
     TvnConnection* Open(TvnRegistration* registration);
@@ -73,7 +81,10 @@ signals:
 
 private:
     const TvnStorage& m_settings;
+    std::unique_ptr<TvnConnection> NewConnection(TvnRegistration* registration);
+
     CredentialsPrompt m_prompt;
+    PasswordPrompt m_passwordPrompt;
     PasswordVault* m_vault = nullptr;
     SessionOpener m_opener;
     TvnConnections m_connections;

@@ -6,6 +6,7 @@
 #include "core/SettingsKeys.h"
 #include "core/vnStorage.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <exception>
 
@@ -43,20 +44,80 @@ bool MayHaveVaultPassword(const QString& stored) {
     }
 }
 
+// The string with a password appended as the user would have entered it; the rest of the text
+// stays as it is. ODBC strings (UID) get PWD, OLE DB strings Password.
+QString WithPassword(const QString& text, const ConnectStringItems& items,
+                     const QString& password) {
+    QString result = text;
+    if (!result.trimmed().isEmpty() && !result.trimmed().endsWith(QLatin1Char(';')))
+        result += QLatin1Char(';');
+    const QString& key = items.contains(QStringLiteral("UID")) ? kOdbcPasswordKey : kPasswordKey;
+    return result + key + QLatin1Char('=') + QuoteConnectStringValue(password);
+}
+
 // The stored string with the vault's password put back, so connecting works as it did before
-// the password left the file. The rest of the text stays as stored.
-QString WithVaultPassword(const QString& stored, PasswordVault& vault) {
+// the password left the file; nullopt when the vault keeps none for it.
+std::optional<QString> WithVaultPassword(const QString& stored, PasswordVault& vault) {
     const ConnectStringItems items = ParseConnectString(stored);
     if (HasPassword(items) || items.items().isEmpty())
         return stored; // an older file that still holds it, or nothing to connect with
     const auto password = vault.lookup(RegistrationVaultKey(items));
     if (!password)
-        return stored;
-    QString text = stored;
-    if (!text.trimmed().isEmpty() && !text.trimmed().endsWith(QLatin1Char(';')))
-        text += QLatin1Char(';');
-    const QString& key = items.contains(QStringLiteral("UID")) ? kOdbcPasswordKey : kPasswordKey;
-    return text + key + QLatin1Char('=') + QuoteConnectStringValue(*password);
+        return std::nullopt;
+    return WithPassword(stored, items, *password);
+}
+
+// A string that cannot be parsed without its password items, found by their shape: the key at
+// the start of an item, the value quoted, braced or up to the next ';'. A quote left open runs
+// to the end, as it would for a parser.
+QString WithoutPasswordText(const QString& text) {
+    static const QRegularExpression item(
+        QStringLiteral(R"((^|;)\s*(password|pwd)\s*=\s*)"
+                       R"(("(?:[^"]|"")*"|'(?:[^']|'')*'|\{[^}]*\}|["'].*$|[^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString result = text;
+    result.replace(item, QStringLiteral("\\1"));
+    static const QRegularExpression doubled(QStringLiteral(";\\s*;"));
+    while (result.contains(doubled))
+        result.replace(doubled, QStringLiteral(";"));
+    if (result.startsWith(QLatin1Char(';')))
+        result.remove(0, 1);
+    return result;
+}
+
+// A connection string as a settings file may hold it: without its password.
+QString WithoutPassword(const QString& text) {
+    try {
+        ConnectStringItems items = ParseConnectString(text);
+        if (!HasPassword(items))
+            return text;
+        items.remove(kPasswordKey);
+        items.remove(kOdbcPasswordKey);
+        return items.toString();
+    } catch (const Exception&) {
+        return WithoutPasswordText(text);
+    }
+}
+
+// Every registration section of the document without a password in its connection string, the
+// ones beyond Count included (they are never loaded but would be written back as they are).
+void StripStoredPasswords(TvnStorage& storage) {
+    static const QRegularExpression registrationSection(
+        QStringLiteral("^%1\\d+$").arg(Latin(RegistrationSectionPrefix)),
+        QRegularExpression::CaseInsensitiveOption);
+    IniDocument& ini = storage.IniFile();
+    for (const QString& section : ini.sections()) {
+        if (!registrationSection.match(section).hasMatch())
+            continue;
+        for (const QString& key : ini.keys(section)) {
+            if (key.compare(Latin(RegConnectString), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString text = ini.value(section, key).value_or(QString());
+            const QString stripped = WithoutPassword(text);
+            if (stripped != text)
+                ini.setValue(section, key, stripped);
+        }
+    }
 }
 
 // The string as the settings file gets it: without its password, which goes to the vault.
@@ -169,7 +230,7 @@ void SetConnectString(TvnRegistration& registration, const QString& text) {
     }
 }
 
-void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list) {
+void LoadRegistrations(TvnStorage& storage, TvnRegistrations& list) {
     std::exception_ptr firstError;
     const int count = storage.Read(RegistrationCount);
     for (int n = 0; n < count; ++n) {
@@ -184,9 +245,13 @@ void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list) {
             registration->PasswordInVault = MayHaveVaultPassword(stored);
         } catch (const Exception& e) {
             TvnUnloadedRegistration unloaded;
-            for (const QString& key : storage.IniFile().keys(section))
-                unloaded.Values.append(
-                    {key, storage.IniFile().value(section, key).value_or(QString())});
+            for (const QString& key : storage.IniFile().keys(section)) {
+                QString value = storage.IniFile().value(section, key).value_or(QString());
+                // It is never connected with, so its password has nowhere to go.
+                if (key.compare(Latin(RegConnectString), Qt::CaseInsensitive) == 0)
+                    value = WithoutPassword(value);
+                unloaded.Values.append({key, value});
+            }
             unloaded.Error = e.message();
             list.AddUnloaded(std::move(unloaded));
             if (!firstError)
@@ -198,6 +263,7 @@ void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list) {
         registration->Name = storage.ReadString(section, Latin(RegName), Latin(RegDefaultName));
         list.Add(std::move(registration));
     }
+    StripStoredPasswords(storage);
     if (firstError)
         std::rethrow_exception(firstError);
 }
@@ -207,12 +273,27 @@ void FetchVaultPassword(TvnRegistration& registration, PasswordVault& vault) {
         return;
     registration.PasswordInVault = false;
     try {
-        const QString text = WithVaultPassword(registration.ConnectString, vault);
-        if (text != registration.ConnectString)
-            SetConnectString(registration, text);
+        const auto text = WithVaultPassword(registration.ConnectString, vault);
+        if (!text)
+            registration.PasswordMissing = true;
+        else if (*text != registration.ConnectString)
+            SetConnectString(registration, *text);
     } catch (const Exception&) {
         // A string edited into a malformed one: connecting reports it.
     }
+}
+
+void RestorePassword(TvnRegistration& registration, const QString& password) {
+    const ConnectStringItems items = ParseConnectString(registration.ConnectString);
+    QString text = registration.ConnectString;
+    if (HasPassword(items)) {
+        ConnectStringItems without = items;
+        without.remove(kPasswordKey);
+        without.remove(kOdbcPasswordKey);
+        text = without.toString();
+    }
+    SetConnectString(registration, WithPassword(text, items, password));
+    registration.PasswordMissing = false;
 }
 
 void SaveRegistrations(TvnStorage& storage, const TvnRegistrations& list) {

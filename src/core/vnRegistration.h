@@ -39,6 +39,9 @@ public:
     // Loaded without a password while the vault may hold one: FetchVaultPassword asks for it
     // when the registration first connects, so start-up never waits on the secret store.
     bool PasswordInVault = false;
+    // The vault had no password for it (none was ever kept, or the store that kept it is gone):
+    // a login the server refuses is then asked for its password (RestorePassword).
+    bool PasswordMissing = false;
 };
 
 // A stored registration section that could not be loaded (its connection string is malformed).
@@ -87,15 +90,26 @@ private:
 void SetConnectString(TvnRegistration& registration, const QString& text);
 
 // Appends the stored registrations to List. A section whose connection string is malformed does
-// not stop the others: it is kept unchanged in List.Unloaded(), and once every section has been
-// read the first such error is raised (EOleException) for the caller to report.
+// not stop the others: it is kept in List.Unloaded(), and once every section has been read the
+// first such error is raised (EOleException) for the caller to report.
 // The vault is not asked here: a stored string without a password is marked PasswordInVault.
-void LoadRegistrations(const TvnStorage& storage, TvnRegistrations& list);
+// A password found in a stored string (a file from an older installation, or edited by hand)
+// leaves the settings document here, so no later write of the file holds it: the loaded
+// registration keeps it in memory and the next SaveRegistrations hands it to the vault. A
+// password in a section that cannot be used (malformed, or beyond Count) is dropped.
+void LoadRegistrations(TvnStorage& storage, TvnRegistrations& list);
 
 // For a registration marked PasswordInVault: asks the vault once for the password kept for its
-// string and, when there is one, puts it back in the string (and Password) as it was entered.
-// Nothing happens for any other registration. Never raises.
+// string and, when there is one, puts it back in the string (and Password) as it was entered;
+// when there is none, marks it PasswordMissing. Nothing happens for any other registration.
+// Never raises.
 void FetchVaultPassword(TvnRegistration& registration, PasswordVault& vault);
+
+// The password of a registration's saved login, typed because the vault had none: it goes into
+// the string as if it had been entered there (so later connects of this run use it and the next
+// save hands it to the vault) and PasswordMissing is cleared. Raises EOleException for a
+// malformed string.
+void RestorePassword(TvnRegistration& registration, const QString& password);
 
 // Replaces the stored registrations with List (then its unloaded sections, unchanged). A
 // password that is part of a connection string goes to the vault and is left out of the stored

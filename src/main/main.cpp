@@ -31,8 +31,9 @@ int main(int argc, char* argv[]) {
         mainForm->show(); // maximised by its creation
         result = QApplication::exec();
 
-        // Every window goes first (child windows store their positions), then the settings
-        // reach the file, once; a file that cannot be written is reported.
+        // Every window goes first (child windows store their positions), then the registrations
+        // are saved into the settings and the settings reach the file, once; a file that cannot
+        // be written is reported.
         RunGuarded([&mainForm] { ShutDownWindows(std::move(mainForm)); });
     }
     return result;

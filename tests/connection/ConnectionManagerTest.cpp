@@ -81,9 +81,8 @@ TEST_F(ConnectionManagerTest, OpensListsAndClosesASandboxConnectionWithoutAGui) 
     manager.Close(connection);
     EXPECT_EQ(manager.Connections().Count(), 0);
     EXPECT_EQ(manager.Current(), nullptr);
-    EXPECT_EQ(events,
-              (QStringList{"count 1", "opened 0", "current", "current none",
-                           "closing connected=0 current=0 listed=1", "count 0"}));
+    EXPECT_EQ(events, (QStringList{"count 1", "opened 0", "current", "current none",
+                                   "closing connected=0 current=0 listed=1", "count 0"}));
 }
 
 TEST_F(ConnectionManagerTest, APromptingRegistrationAsksEveryTimeAndRefusalsAddNothing) {
@@ -117,6 +116,50 @@ TEST_F(ConnectionManagerTest, APromptingRegistrationAsksEveryTimeAndRefusalsAddN
     ASSERT_TRUE(second);
     EXPECT_NE(second, connection);
     EXPECT_EQ(manager.LastOf(registration), second);
+}
+
+// A registration whose saved password the vault does not have (a store that went away, or
+// one that kept it for its run only) is tried without it; only a refused login asks for it.
+TEST_F(ConnectionManagerTest, ALostSavedPasswordIsAskedForWhenTheLoginIsRefused) {
+    TvnRegistration* sa = add(kSandbox);
+    TvnRegistration* books = add(QStringLiteral(
+        "Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=Bookshop;User ID=bookkeeper"));
+    const QString stored = books->ConnectString;
+    sa->PasswordInVault = books->PasswordInVault = true; // as loaded
+    std::optional<QString> answer;
+    int asked = 0;
+    manager.SetPasswordPrompt([&](const TvnRegistration& registration) {
+        ++asked;
+        EXPECT_EQ(&registration, books);
+        return answer;
+    });
+    auto refused = [&] {
+        try {
+            manager.Open(books);
+        } catch (const EOleException& e) {
+            return e.errorCode() == OleCode::LoginFailed;
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(manager.Open(sa)); // sa has no password: nothing to ask
+    EXPECT_EQ(asked, 0);
+
+    EXPECT_EQ(manager.Open(books), nullptr); // cancelled
+    answer = QStringLiteral("wrong");
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(books->ConnectString, stored);
+    EXPECT_EQ(books->Password, "");
+
+    answer = QStringLiteral("ledger");
+    ASSERT_TRUE(manager.Open(books));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(books->ConnectString, stored + ";Password=ledger");
+    EXPECT_EQ(books->Password, "ledger");
+    ASSERT_TRUE(manager.Open(books)); // the rest of the run uses what was typed
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(manager.Connections().Count(), 3);
 }
 
 // A SQL Server registration through a data link: the query session and the object model's

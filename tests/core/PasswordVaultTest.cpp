@@ -128,7 +128,8 @@ TEST(SecretStoreVault, WithoutASecretStorePasswordsLiveInMemoryForThisRunOnly) {
     vault.store("sa@SRV1", "only-now");
     SecretStoreVault nextRun;
     TvnRegistrations reloaded;
-    LoadRegistrations(TvnStorage(), reloaded);
+    TvnStorage nextStorage;
+    LoadRegistrations(nextStorage, reloaded);
     FetchVaultPassword(*reloaded.Items(0), nextRun);
     ASSERT_EQ(reloaded.Count(), 1);
     EXPECT_EQ(reloaded.Items(0)->Password, "");
@@ -164,7 +165,8 @@ TEST(SecretStoreVault, RegistrationsLoadWithoutAskingAStoreThatDoesNotAnswer) {
                   "[Registration0]\nName=Saved\nConnectString=Data Source=SRV1;User ID=sa\n");
     SecretStoreVault vault(QStringLiteral("VORN test service"), 200);
     TvnRegistrations list;
-    LoadRegistrations(TvnStorage(), list);
+    TvnStorage storage;
+    LoadRegistrations(storage, list);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_TRUE(vault.isPersistent()); // never asked
     FetchVaultPassword(*list.Items(0), vault);

@@ -1,3 +1,4 @@
+#include "core/Errors.h"
 #include "core/PasswordVault.h"
 #include "core/vnRegistration.h"
 #include "core/vnStorage.h"
@@ -175,4 +176,43 @@ TEST(RegistrationPasswords, LoadingNeverAsksTheVaultAndConnectingAsksOnce) {
     EXPECT_EQ(list.Items(0)->ConnectString, "Data Source=SRV1;User ID=sa;Password=kept");
     FetchVaultPassword(*list.Items(1), vault); // nothing kept for it: the string stays
     EXPECT_EQ(list.Items(1)->ConnectString, "Data Source=SRV2;Integrated Security=SSPI");
+}
+
+// The settings document loses every password as it loads, so a write of the file that no save
+// of the registrations came before (the shut-down of a run that never opened the connect
+// dialog) holds none either. The loaded registration keeps connecting with its password.
+TEST(RegistrationPasswords, PasswordsLeaveTheSettingsDocumentAtLoad) {
+    ScopedVornHome home;
+    WriteTextFile(home.file("VORN_SS.INI"),
+                  "[Registrations]\nCount=2\n"
+                  "[Registration0]\nName=Old\nConnectString=Provider=SQLOLEDB.1;"
+                  "User ID=sa;Password=\"cl;ear\";Data Source=SRV1\n"
+                  // malformed: never loaded, never connected with
+                  "[Registration1]\nName=Broken\n"
+                  "ConnectString=Provider=SQLOLEDB.1;PWD=brok3n;Data Source='SRV2;User ID=sa\n"
+                  // beyond Count: never loaded, but kept in the document
+                  "[Registration7]\nConnectString=Data Source=S7;User ID=u;password='st;ray'\n");
+    RecordingVault vault;
+    TvnStorage storage;
+    TvnRegistrations list;
+    EXPECT_THROW(LoadRegistrations(storage, list), EOleException);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0)->Password, "cl;ear");
+    EXPECT_TRUE(list.Items(0)->ConnectString.contains("Password=\"cl;ear\""));
+    EXPECT_TRUE(vault.stored.isEmpty()); // handed over lazily, at the next save
+
+    storage.UpdateFile();
+    QString text = ReadTextFile(home.file("VORN_SS.INI"));
+    for (const char* password : {"cl;ear", "brok3n", "st;ray"})
+        EXPECT_FALSE(text.contains(password)) << password << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains("ConnectString=Provider=SQLOLEDB.1;User ID=sa;Data Source=SRV1\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("ConnectString=Provider=SQLOLEDB.1;Data Source='SRV2;User ID=sa\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("ConnectString=Data Source=S7;User ID=u\n")) << text.toStdString();
+
+    // The malformed one is saved back as it was loaded, without its password.
+    text = SaveAndRead(home, storage, list, vault);
+    EXPECT_FALSE(text.contains("brok3n")) << text.toStdString();
+    EXPECT_EQ(vault.contents(), (QHash<QString, QString>{{"sa@SRV1", "cl;ear"}}));
 }

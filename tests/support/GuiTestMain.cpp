@@ -1,5 +1,5 @@
+#include "support/TestEnv.h"
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // GUI test executables run inside a QApplication on the offscreen platform, with a settings
@@ -7,8 +7,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VORN_HOME", home.path().toUtf8());
+    vorn::test::ScopedVornHome home;
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
     return RUN_ALL_TESTS();

@@ -17,6 +17,7 @@ namespace vorn::test {
 ShellEnvironment::ShellEnvironment() {
     CopyPreparedSandbox();
     m_app = std::make_unique<AppObjectScope>();
+    AppObject().SetVault(&m_vault);
     // The connect dialog would open by itself at the first activation; tests of that set it.
     AppObject().Storage().Write(Settings::AutoOpenConnectWindow, false);
     m_globals = std::make_unique<TGlobalsDM>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PasswordVault.h"
 #include "core/vnRegistration.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -20,7 +21,8 @@ namespace vorn::test {
 // fresh sandbox server (with the sample database), the application object, the globals, the
 // child-window factories of the data browser and the SQL editor, and scripted dialogs.
 // "Auto open connect window" is off, so no dialog opens by itself when the application is
-// activated; the other options keep their defaults.
+// activated; the other options keep their defaults. Passwords go to a vault in memory, never to
+// the desktop's secret store of whoever runs the tests.
 class ShellEnvironment {
 public:
     ShellEnvironment();
@@ -45,6 +47,7 @@ public:
 private:
     ScopedVornHome m_home;
     ScriptedDialogs m_dialogs;
+    MemoryPasswordVault m_vault;
     std::unique_ptr<AppObjectScope> m_app;
     std::unique_ptr<TGlobalsDM> m_globals;
 };

@@ -40,7 +40,7 @@ function(vorn_freetds_shell_test name folder)
                           GTest::gtest vorn_warnings)
     # DISCOVERY_TIMEOUT before PROPERTIES: after it, it would end the property list.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui TIMEOUT 60
-                         ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+                         ENVIRONMENT QT_QPA_PLATFORM=offscreen ${VORN_GUI_HOMES_PROPERTIES})
 endfunction()
 
 # A registration of kind SQL Server: the shell's session, the server object model's version

@@ -1,6 +1,6 @@
 #include "app/vnQtApplication.h"
+#include "support/TestEnv.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The shell's tests run inside the program's own application object on the offscreen platform,
@@ -8,8 +8,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VORN_HOME", home.path().toUtf8());
+    vorn::test::ScopedVornHome home;
     vorn::TvnQtApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
     return RUN_ALL_TESTS();
