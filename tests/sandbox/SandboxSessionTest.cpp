@@ -1,7 +1,7 @@
 #include "server/sandbox/SandboxSession.h"
 #include "data/Session.h"
-#include "sandbox/PreparedSandbox.h"
 #include "server/SessionFactory.h"
+#include "support/PreparedSandbox.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
