@@ -3,10 +3,10 @@
 #include "core/vnRegistration.h"
 #include "core/vnStorage.h"
 #include "data/DataLink.h"
-#include "sandbox/PreparedSandbox.h"
+#include "support/PreparedSandbox.h"
 #include "server/SQLServer.h"
 #include "support/TestEnv.h"
-#include "tsql/ScriptedSession.h"
+#include "support/ScriptedSession.h"
 
 #include <gtest/gtest.h>
 

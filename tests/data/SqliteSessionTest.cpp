@@ -157,6 +157,10 @@ TEST_F(SqliteSession, SyntaxErrorCarriesTheDriversRecordsAndReportsErrors) {
 }
 
 TEST_F(SqliteSession, MillionRowsStreamWithBoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer holds freed memory back in quarantine, so resident memory says nothing.
+    GTEST_SKIP() << "resident memory is not measurable under AddressSanitizer";
+#endif
     const qint64 before = ResidentKb();
     qint64 peakGrowth = 0;
     auto stmt = session->open(QStringLiteral(

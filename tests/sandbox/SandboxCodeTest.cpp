@@ -1,4 +1,4 @@
-#include "sandbox/PreparedSandbox.h"
+#include "support/PreparedSandbox.h"
 #include "support/TestEnv.h"
 
 #include "data/Session.h"

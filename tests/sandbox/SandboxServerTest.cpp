@@ -1,7 +1,6 @@
 #include "core/SettingsFolder.h"
 #include "core/SettingsKeys.h"
 #include "data/Session.h"
-#include "sandbox/PreparedSandbox.h"
 #include "server/DBFile.h"
 #include "server/Database.h"
 #include "server/FileGroup.h"
@@ -13,6 +12,7 @@
 #include "server/StoredProcedure.h"
 #include "server/Table.h"
 #include "server/sandbox/SandboxProvider.h"
+#include "support/PreparedSandbox.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "server/sandbox/SandboxSession.h"
 #include "data/Session.h"
-#include "sandbox/PreparedSandbox.h"
+#include "connection/SessionFactory.h"
+#include "support/PreparedSandbox.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>

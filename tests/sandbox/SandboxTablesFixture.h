@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sandbox/PreparedSandbox.h"
+#include "support/PreparedSandbox.h"
 #include "support/TestEnv.h"
 
 #include "core/Errors.h"

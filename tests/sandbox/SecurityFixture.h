@@ -4,13 +4,13 @@
 #include "core/SettingsKeys.h"
 #include "core/vnStorage.h"
 #include "data/Session.h"
-#include "sandbox/PreparedSandbox.h"
 #include "server/Database.h"
 #include "server/DatabaseRole.h"
 #include "server/Login.h"
 #include "server/SQLServer.h"
 #include "server/User.h"
 #include "server/sandbox/SandboxProvider.h"
+#include "support/PreparedSandbox.h"
 #include "support/TestEnv.h"
 
 #include <functional>

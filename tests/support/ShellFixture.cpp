@@ -7,7 +7,7 @@
 #include "browser/DataBrowserForm.h"
 #include "core/SettingsKeys.h"
 #include "editor/EditorForm.h"
-#include "sandbox/PreparedSandbox.h"
+#include "support/PreparedSandbox.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "server/sandbox/SandboxProvider.h"
 #include "server/tsql/TsqlProvider.h"
 #include "support/TestEnv.h"
-#include "tsql/ScriptedSession.h"
+#include "support/ScriptedSession.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "server/Database.h"
 #include "server/Login.h"
 #include "server/SQLServer.h"
-#include "tsql/ScriptedSession.h"
+#include "support/ScriptedSession.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "server/tsql/TsqlStatements.h"
 #include "core/Errors.h"
 #include "server/ProviderTypes.h"
-#include "tsql/ScriptedSession.h"
+#include "support/ScriptedSession.h"
 
 #include <QMap>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "app/PwdForm.h"
 #include "app/vnApplication.h"
 #include "core/PasswordVault.h"
-#include "sandbox/PreparedSandbox.h"
+#include "support/PreparedSandbox.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 #include "widgets/SuperEdit.h"

@@ -9,11 +9,13 @@
 
 namespace vorn::test {
 
-// A sandbox made once per test executable (its first use builds master and the sample
-// database) and copied into the current settings folder's "sandbox" folder for each test that
-// asks, so every test starts from a fresh sandbox without paying for its creation again.
-// Returns the folder.
+// A sandbox made once per build (master and the sample database) and copied into the current
+// settings folder's "sandbox" folder for each test that asks, so every test starts from a fresh
+// sandbox without paying for its creation again. Returns the folder.
 QString CopyPreparedSandbox();
+
+// Makes a fresh sandbox in `folder` (emptied first) and marks it ready to be copied.
+void PrepareSandbox(const QString& folder);
 
 // The texts of one column (1-based) of every row of an enumeration.
 QStringList ColumnValues(const QueryResults& results, int column);

@@ -1,4 +1,4 @@
-#include "sandbox/PreparedSandbox.h"
+#include "support/PreparedSandbox.h"
 
 #include "core/SettingsFolder.h"
 #include "data/Session.h"
@@ -12,24 +12,47 @@
 namespace vorn::test {
 
 namespace {
+
+const QLatin1String kReadyFile("prepared.ready");
+
+// The folder the build prepared (see tests/support/CMakeLists.txt); without it, for example
+// when a test executable runs from a build whose preparing step has not run, one made here
+// once per process.
 QString PreparedFolder() {
+#ifdef VORN_PREPARED_SANDBOX_DIR
+    const QString built = QStringLiteral(VORN_PREPARED_SANDBOX_DIR);
+    if (QFile::exists(built + QLatin1Char('/') + kReadyFile))
+        return built;
+#endif
     static QTemporaryDir folder;
-    static bool made = false;
-    if (!made) {
-        sandbox::SandboxProvider sandbox(folder.path());
-        sandbox.connect(QStringLiteral("sa"), QString(), false);
-        sandbox.disconnect();
-        made = true;
-    }
+    static const bool made = [] {
+        PrepareSandbox(folder.path());
+        return true;
+    }();
+    Q_UNUSED(made);
     return folder.path();
 }
+
 } // namespace
+
+void PrepareSandbox(const QString& folder) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    sandbox::SandboxProvider sandbox(folder);
+    sandbox.connect(QStringLiteral("sa"), QString(), false);
+    sandbox.disconnect();
+    QFile ready(folder + QLatin1Char('/') + kReadyFile);
+    if (!ready.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Cannot write %1.").arg(ready.fileName()));
+}
 
 QString CopyPreparedSandbox() {
     const QString source = PreparedFolder();
     const QString target = SettingsFilePath(QStringLiteral("sandbox"));
     QDir().mkpath(target);
     for (const QFileInfo& file : QDir(source).entryInfoList(QDir::Files)) {
+        if (file.fileName() == kReadyFile)
+            continue;
         const QString copy = target + QLatin1Char('/') + file.fileName();
         QFile::remove(copy);
         QFile::copy(file.filePath(), copy);

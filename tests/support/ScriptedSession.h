@@ -1,32 +1,47 @@
 #pragma once
 
+#include "data/ResolvedConnection.h"
 #include "data/Session.h"
-#include "server/tsql/TsqlProvider.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vorn::test {
 
-// What a scripted SQL Server knows and hears: canned answers chosen by a fragment of the
-// statement text, and every statement and session asked of it. Sessions made by opener() share
-// it, so a test reads the calls after the provider has closed its session.
+// What a scripted server knows and hears: canned answers chosen by a fragment of the statement
+// text, and every statement and session asked of it. Sessions made by opener() share it, so a
+// test reads the calls after the code under test has closed its session.
 class SessionScript : public std::enable_shared_from_this<SessionScript> {
 public:
     struct Call {
         QString text;
         QVariantList parameters;
     };
+    // One result of a statement: rows (with columns) or, when columns is empty, a count of rows
+    // affected (-1: none reported).
+    struct Result {
+        QList<ColumnInfo> columns;
+        QList<Row> rows;
+        qint64 rowsAffected = -1;
+    };
     struct Answer {
-        QString fragment; // matched ignoring case
-        ResultSet result;
+        QString fragment; // matched ignoring case; empty matches every statement
+        QList<Result> results;
+        QList<Diagnostic> messages;
         std::optional<ESessionError> error;
     };
+    // Opens a session for a resolved connection (its text, typed credentials and options).
+    using Opener = SessionOpener;
 
     static std::shared_ptr<SessionScript> create() { return std::make_shared<SessionScript>(); }
 
-    // Statements containing `fragment` return one result with these columns and rows (the first
-    // matching answer wins; later calls may add answers that take over).
+    // Statements containing `fragment` return one result with these columns and rows (the last
+    // matching answer given wins, so later calls take over).
     void answer(const QString& fragment, const QStringList& columns, const QList<Row>& rows);
+    // Statements containing `fragment` return these results and informational messages.
+    void answer(const QString& fragment, const QList<Result>& results,
+                const QList<Diagnostic>& messages = {});
     // Statements containing `fragment` fail with `error`.
     void fail(const QString& fragment, const ESessionError& error);
     // What a 2000 or a 2019 server answers at connect.
@@ -34,7 +49,7 @@ public:
                       const QString& login);
 
     // Opens sessions over this script; fails with openError when one is set.
-    tsql::SessionOpener opener();
+    Opener opener();
 
     const Call& lastCall() const { return calls.last(); }
     // The calls whose text contains `fragment`.
@@ -57,8 +72,11 @@ public:
 // checks that each statement gets as many values as it has '?' markers.
 class ScriptedSession final : public Session {
 public:
+    ScriptedSession(); // with a script of its own
     explicit ScriptedSession(std::shared_ptr<SessionScript> script);
     ~ScriptedSession() override;
+
+    SessionScript& script() { return *m_script; }
 
     std::unique_ptr<Statement> prepare(const QString& text) override;
     QString currentDatabase() override { return QStringLiteral("master"); }

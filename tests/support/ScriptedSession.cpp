@@ -1,4 +1,4 @@
-#include "tsql/ScriptedSession.h"
+#include "support/ScriptedSession.h"
 
 #include <gtest/gtest.h>
 
@@ -19,51 +19,66 @@ public:
         const SessionScript::Answer& answer = m_script->answerFor(m_text);
         if (answer.error)
             throw *answer.error;
-        m_result = answer.result;
+        m_results = answer.results;
+        m_messages = answer.messages;
+        m_index = 0;
         m_row = 0;
-        m_done = false;
     }
-    bool hasRows() const override { return !m_done && !m_result.columns.isEmpty(); }
+    bool hasRows() const override { return !columns().isEmpty(); }
     const QList<ColumnInfo>& columns() const override {
         static const QList<ColumnInfo> none;
-        return m_done ? none : m_result.columns;
+        return m_index < m_results.size() ? m_results[m_index].columns : none;
     }
     std::optional<Row> next() override {
         if (atEnd())
             return std::nullopt;
-        return m_result.rows[m_row++];
+        return m_results[m_index].rows[m_row++];
     }
-    bool atEnd() const override { return m_done || m_row >= m_result.rows.size(); }
+    bool atEnd() const override {
+        return m_index >= m_results.size() || m_row >= m_results[m_index].rows.size();
+    }
     bool nextResult() override {
-        m_done = true;
-        return false;
+        m_row = 0;
+        if (m_index < m_results.size())
+            ++m_index;
+        return m_index < m_results.size();
     }
-    qint64 rowsAffected() const override { return -1; }
+    qint64 rowsAffected() const override {
+        return m_index < m_results.size() ? m_results[m_index].rowsAffected : -1;
+    }
     const QList<Diagnostic>& messages() const override { return m_messages; }
     void cancel() override {}
-    void close() override { m_done = true; }
+    void close() override { m_index = m_results.size(); }
 
 private:
     std::shared_ptr<SessionScript> m_script;
     QString m_text;
-    ResultSet m_result;
+    QList<SessionScript::Result> m_results;
     QList<Diagnostic> m_messages;
+    qsizetype m_index = 0;
     qsizetype m_row = 0;
-    bool m_done = true;
 };
 
 } // namespace
 
 void SessionScript::answer(const QString& fragment, const QStringList& columns,
                            const QList<Row>& rows) {
-    Answer answer;
-    answer.fragment = fragment;
+    Result result;
     for (const QString& name : columns) {
         ColumnInfo column;
         column.name = name;
-        answer.result.columns.append(column);
+        result.columns.append(column);
     }
-    answer.result.rows = rows;
+    result.rows = rows;
+    answer(fragment, QList<Result>{result});
+}
+
+void SessionScript::answer(const QString& fragment, const QList<Result>& results,
+                           const QList<Diagnostic>& messages) {
+    Answer answer;
+    answer.fragment = fragment;
+    answer.results = results;
+    answer.messages = messages;
     answers.prepend(answer);
 }
 
@@ -82,7 +97,7 @@ void SessionScript::answerServer(const QString& productVersion, const QString& s
            {{productVersion, serverName, login}});
 }
 
-tsql::SessionOpener SessionScript::opener() {
+SessionScript::Opener SessionScript::opener() {
     std::weak_ptr<SessionScript> weak = weak_from_this();
     return [weak](const ResolvedConnection& connection) -> std::unique_ptr<Session> {
         const auto script = weak.lock();
@@ -112,9 +127,12 @@ const SessionScript::Answer& SessionScript::answerFor(const QString& text) const
             return answer;
     ADD_FAILURE() << "no answer scripted for: " << text.toStdString();
     static Answer unknown{
-        QString(), {}, ESessionError(QStringLiteral("Unscripted statement"), OleCode::Generic)};
+        QString(), {}, {}, ESessionError(QStringLiteral("Unscripted statement"), OleCode::Generic)};
     return unknown;
 }
+
+ScriptedSession::ScriptedSession()
+    : m_script(SessionScript::create()) {}
 
 ScriptedSession::ScriptedSession(std::shared_ptr<SessionScript> script)
     : m_script(std::move(script)) {}
