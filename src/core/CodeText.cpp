@@ -86,6 +86,20 @@ QList<CodeToken> CodeTokens(const QString& text) {
     return tokens;
 }
 
+namespace {
+
+// True for a word token that is one of words, in any case.
+template <size_t N> bool IsOneOf(const CodeToken& token, const char* const (&words)[N]) {
+    if (token.kind != CodeTokenKind::Word)
+        return false;
+    for (const char* word : words)
+        if (token.text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool IsClauseWord(const CodeToken& token) {
     static const char* const words[] = {
         "FROM",    "WHERE",   "GROUP",  "HAVING",    "ORDER",    "UNION",  "ON",
@@ -95,12 +109,7 @@ bool IsClauseWord(const CodeToken& token) {
         "ELSE",    "WHILE",   "RETURN", "INSERT",    "UPDATE",   "DELETE", "EXEC",
         "EXECUTE", "DECLARE", "PRINT",  "GO",        "AND",      "OR",     "NOT",
         "CASE",    "WHEN",    "THEN",   "TOP",       "DISTINCT", "ALL",    "BY"};
-    if (token.kind != CodeTokenKind::Word)
-        return false;
-    for (const char* word : words)
-        if (token.text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return IsOneOf(token, words);
 }
 
 namespace {
@@ -112,12 +121,7 @@ bool EndsFromList(const CodeToken& token) {
         "FOR",   "OPTION",  "COMPUTE", "SELECT", "INSERT", "UPDATE", "DELETE",
         "EXEC",  "EXECUTE", "SET",     "IF",     "ELSE",   "WHILE",  "BEGIN",
         "END",   "RETURN",  "DECLARE", "PRINT",  "VALUES", "INTO"};
-    if (token.kind != CodeTokenKind::Word)
-        return false;
-    for (const char* word : words)
-        if (token.text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return IsOneOf(token, words);
 }
 
 } // namespace
