@@ -10,7 +10,7 @@ packages=(
     qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin
     libsqlite3-dev sqlite3
     unixodbc-dev odbcinst tdsodbc libsqliteodbc
-    libgtest-dev libbenchmark-dev
+    libgtest-dev
     python3
     fonts-dejavu-core
 )
