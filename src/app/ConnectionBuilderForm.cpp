@@ -1,5 +1,6 @@
 #include "app/ConnectionBuilderForm.h"
 
+#include "connection/SessionFactory.h"
 #include "data/DatabaseList.h"
 #include "data/OdbcConnectString.h"
 #include "data/OdbcDrivers.h"
@@ -33,33 +34,44 @@ public:
     }
 };
 
-// Keys the SQL Server page edits, with the aliases drivers accept for them; everything else in
-// the original string is kept as it was.
-const char* const EditedKeys[] = {
-    "Provider",
-    "Data Source",
-    "Server",
-    "Address",
-    "Addr",
-    "Network Address",
-    "Initial Catalog",
-    "Database",
-    "User ID",
-    "UID",
-    "Password",
-    "PWD",
-    "Integrated Security",
-    "Trusted_Connection",
-    "Persist Security Info",
-    "Encrypt",
-    "TrustServerCertificate",
+// The keys the SQL Server page writes, in the order a new string has them, each with the aliases
+// drivers accept for it; everything else in the original string is kept as it was.
+struct PageKeyNames {
+    const char* names[5]; // the name a new string uses first; unused places null
+};
+const PageKeyNames PageKeys[] = {
+    {{"Provider"}},
+    {{"Data Source", "Server", "Address", "Addr", "Network Address"}},
+    {{"Initial Catalog", "Database"}},
+    {{"Integrated Security", "Trusted_Connection"}},
+    {{"User ID", "UID"}},
+    {{"Password", "PWD"}},
+    {{"Persist Security Info"}},
+    {{"Encrypt"}},
+    {{"TrustServerCertificate"}},
+};
+enum PageKey {
+    kProvider,
+    kDataSource,
+    kCatalog,
+    kIntegrated,
+    kUser,
+    kPassword,
+    kPersist,
+    kEncrypt,
+    kTrust
 };
 
-bool IsEditedKey(const QString& key) {
-    for (const char* edited : EditedKeys)
-        if (key.compare(QLatin1String(edited), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+// The page key a string's key stands for; -1 for keys the page does not write.
+int PageKeyOf(const QString& key) {
+    int index = 0;
+    for (const PageKeyNames& keyNames : PageKeys) {
+        for (const char* name : keyNames.names)
+            if (name && key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return index;
+        ++index;
+    }
+    return -1;
 }
 
 QString FirstValue(const ConnectStringItems& items, std::initializer_list<const char*> keys) {
@@ -106,7 +118,7 @@ TConnectionBuilderForm::TConnectionBuilderForm(QWidget* parent)
     , sqlPage(new QGroupBox(tr("SQL Server"), this))
     , cbServer(new QComboBox(sqlPage))
     , cbAuthentication(new QComboBox(sqlPage))
-    , edUser(new TSuperEdit(sqlPage))
+    , cbUser(new QComboBox(sqlPage))
     , edPassword(new TSuperEdit(sqlPage))
     , chkPromptCredentials(
           new QCheckBox(tr("As&k for user name and password at every connect"), sqlPage))
@@ -127,6 +139,7 @@ TConnectionBuilderForm::TConnectionBuilderForm(QWidget* parent)
     cbServer->setCurrentIndex(-1);
     cbServer->setEditText(QString());
     cbAuthentication->addItems({tr("SQL Server"), tr("Windows (Kerberos)")});
+    cbUser->setEditable(true);
     edPassword->setEchoMode(QLineEdit::Password);
     chkPromptCredentials->setToolTip(
         tr("The password is then not kept with the registration; it is asked for at connect."));
@@ -136,7 +149,7 @@ TConnectionBuilderForm::TConnectionBuilderForm(QWidget* parent)
     auto* sqlForm = new QFormLayout(sqlPage);
     sqlForm->addRow(BuddyLabel(tr("&Server:"), cbServer), cbServer);
     sqlForm->addRow(BuddyLabel(tr("&Authentication:"), cbAuthentication), cbAuthentication);
-    sqlForm->addRow(BuddyLabel(tr("&User name:"), edUser), edUser);
+    sqlForm->addRow(BuddyLabel(tr("&User name:"), cbUser), cbUser);
     sqlForm->addRow(BuddyLabel(tr("&Password:"), edPassword), edPassword);
     sqlForm->addRow(QString(), chkPromptCredentials);
     sqlForm->addRow(BuddyLabel(tr("&Database:"), cbDatabase), cbDatabase);
@@ -165,8 +178,10 @@ TConnectionBuilderForm::TConnectionBuilderForm(QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(420);
 
-    connect(cbServer, &QComboBox::currentTextChanged, this,
-            &TConnectionBuilderForm::UpdateControls);
+    connect(cbServer, &QComboBox::currentTextChanged, this, [this] {
+        UpdateControls();
+        OfferLogins();
+    });
     connect(cbAuthentication, &QComboBox::currentIndexChanged, this,
             &TConnectionBuilderForm::UpdateControls);
     connect(chkPromptCredentials, &QCheckBox::toggled, this,
@@ -186,7 +201,8 @@ void TConnectionBuilderForm::SetKind(TDBKind kind) {
 
 void TConnectionBuilderForm::SetConnectString(const QString& text) {
     const ConnectStringItems items = ParseConnectString(text);
-    m_keptItems.clear();
+    m_original = text;
+    m_originalItems = items;
     if (m_kind != dkSQLServer) {
         cbDriver->setEditText(Unbraced(items.value(QStringLiteral("Driver")).value_or(QString())));
         QStringList attributes;
@@ -194,30 +210,44 @@ void TConnectionBuilderForm::SetConnectString(const QString& text) {
             if (item.key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) != 0)
                 attributes << item.key + QLatin1Char('=') + OdbcValue(item.value);
         edAttributes->setText(attributes.join(QLatin1Char(';')));
+        m_originalDriver = cbDriver->currentText();
+        m_originalAttributes = edAttributes->text();
         return;
     }
 
-    for (const ConnectStringItem& item : items.items())
-        if (!IsEditedKey(item.key))
-            m_keptItems << item;
-    const bool sandbox = ClassifyConnectString(items) == ConnectTarget::Sandbox;
-    const bool integrated = IsTrue(FirstValue(items, {"Integrated Security"})) ||
-                            IsTrue(FirstValue(items, {"Trusted_Connection"}));
-    if (sandbox)
+    SqlFields f;
+    f.sandbox = ClassifyConnectString(items) == ConnectTarget::Sandbox;
+    f.windows = IsTrue(FirstValue(items, {"Integrated Security"})) ||
+                IsTrue(FirstValue(items, {"Trusted_Connection"}));
+    f.server =
+        f.sandbox
+            ? SandboxServerText()
+            : FirstValue(items, {"Data Source", "Server", "Address", "Addr", "Network Address"});
+    f.user = FirstValue(items, {"User ID", "UID"});
+    f.password = FirstValue(items, {"Password", "PWD"});
+    f.prompt = !f.windows && FirstValue(items, {"Persist Security Info"}).trimmed().toUpper() ==
+                                 QLatin1String("FALSE");
+    f.database = FirstValue(items, {"Initial Catalog", "Database"});
+    f.encrypt = IsTrue(FirstValue(items, {"Encrypt"}));
+    f.trust = IsTrue(FirstValue(items, {"TrustServerCertificate"}));
+    // An empty string is a new one: every key the page fills in is written.
+    if (!items.items().isEmpty())
+        m_originalFields = f;
+
+    if (f.sandbox)
         cbServer->setCurrentIndex(cbServer->findText(SandboxServerText()));
     else
-        cbServer->setEditText(
-            FirstValue(items, {"Data Source", "Server", "Address", "Addr", "Network Address"}));
-    cbAuthentication->setCurrentIndex(integrated ? 1 : 0);
-    edUser->setText(FirstValue(items, {"User ID", "UID"}));
-    edPassword->setText(FirstValue(items, {"Password", "PWD"}));
-    chkPromptCredentials->setChecked(
-        !integrated &&
-        FirstValue(items, {"Persist Security Info"}).trimmed().toUpper() == QLatin1String("FALSE"));
-    cbDatabase->setEditText(FirstValue(items, {"Initial Catalog", "Database"}));
-    chkEncrypt->setChecked(IsTrue(FirstValue(items, {"Encrypt"})));
-    chkTrustCertificate->setChecked(IsTrue(FirstValue(items, {"TrustServerCertificate"})));
+        cbServer->setEditText(f.server);
+    cbAuthentication->setCurrentIndex(f.windows ? 1 : 0);
+    cbUser->setEditText(f.user);
+    edPassword->setText(f.password);
+    chkPromptCredentials->setChecked(f.prompt);
+    cbDatabase->setEditText(f.database);
+    chkEncrypt->setChecked(f.encrypt);
+    chkTrustCertificate->setChecked(f.trust);
     UpdateControls();
+    // A sandbox string without a login gets the default one: shown, and written on OK.
+    OfferLogins();
 }
 
 QString TConnectionBuilderForm::ConnectString() const {
@@ -236,46 +266,81 @@ QString TConnectionBuilderForm::BuildString(bool forSession) const {
     return m_kind == dkSQLServer ? BuildSqlServerString(forSession) : BuildOdbcString();
 }
 
-QString TConnectionBuilderForm::BuildSqlServerString(bool forSession) const {
-    QList<ConnectStringItem> items;
-    const QString database = cbDatabase->currentText().trimmed();
-    if (IsSandbox()) {
-        items << ConnectStringItem{QStringLiteral("Provider"), QStringLiteral("VORN.Sandbox")}
-              << ConnectStringItem{QStringLiteral("Data Source"), QStringLiteral("sandbox")};
-        if (!database.isEmpty())
-            items << ConnectStringItem{QStringLiteral("Initial Catalog"), database};
+TConnectionBuilderForm::SqlFields TConnectionBuilderForm::Fields() const {
+    SqlFields f;
+    f.sandbox = IsSandbox();
+    f.server = cbServer->currentText().trimmed();
+    f.windows = IsWindowsAuthentication();
+    f.user = cbUser->currentText();
+    f.password = edPassword->text();
+    f.prompt = chkPromptCredentials->isChecked();
+    f.database = cbDatabase->currentText().trimmed();
+    f.encrypt = chkEncrypt->isChecked();
+    f.trust = chkTrustCertificate->isChecked();
+    return f;
+}
+
+TConnectionBuilderForm::KeyValues TConnectionBuilderForm::KeysOf(const SqlFields& f,
+                                                                 bool forSession) {
+    KeyValues keys;
+    keys[kProvider] = f.sandbox ? QStringLiteral("VORN.Sandbox") : QStringLiteral("SQLOLEDB.1");
+    keys[kDataSource] = f.sandbox ? QStringLiteral("sandbox") : f.server;
+    if (!f.database.isEmpty())
+        keys[kCatalog] = f.database;
+    if (f.windows) {
+        // Nothing secret to keep, and nothing to ask for: the desktop's login is used.
+        keys[kIntegrated] = QStringLiteral("SSPI");
+        keys[kPersist] = QStringLiteral("True");
     } else {
-        items << ConnectStringItem{QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1")}
-              << ConnectStringItem{QStringLiteral("Data Source"),
-                                   cbServer->currentText().trimmed()};
-        if (!database.isEmpty())
-            items << ConnectStringItem{QStringLiteral("Initial Catalog"), database};
-        if (IsWindowsAuthentication()) {
-            // Nothing secret to keep, and nothing to ask for: Kerberos logs in by itself.
-            items << ConnectStringItem{QStringLiteral("Integrated Security"),
-                                       QStringLiteral("SSPI")}
-                  << ConnectStringItem{QStringLiteral("Persist Security Info"),
-                                       QStringLiteral("True")};
-        } else {
-            const bool prompt = chkPromptCredentials->isChecked();
-            if (!edUser->text().isEmpty())
-                items << ConnectStringItem{QStringLiteral("User ID"), edUser->text()};
-            if (!edPassword->text().isEmpty() && (forSession || !prompt))
-                items << ConnectStringItem{QStringLiteral("Password"), edPassword->text()};
-            items << ConnectStringItem{QStringLiteral("Persist Security Info"),
-                                       prompt ? QStringLiteral("False") : QStringLiteral("True")};
-        }
-        if (chkEncrypt->isChecked())
-            items << ConnectStringItem{QStringLiteral("Encrypt"), QStringLiteral("True")};
-        if (chkTrustCertificate->isChecked())
-            items << ConnectStringItem{QStringLiteral("TrustServerCertificate"),
-                                       QStringLiteral("True")};
+        if (!f.user.isEmpty())
+            keys[kUser] = f.user;
+        if (!f.password.isEmpty() && (forSession || !f.prompt))
+            keys[kPassword] = f.password;
+        keys[kPersist] = f.prompt ? QStringLiteral("False") : QStringLiteral("True");
     }
-    items << m_keptItems;
+    // The sandbox runs in the program: there is no line to encrypt.
+    if (f.encrypt && !f.sandbox)
+        keys[kEncrypt] = QStringLiteral("True");
+    if (f.trust && !f.sandbox)
+        keys[kTrust] = QStringLiteral("True");
+    return keys;
+}
+
+QString TConnectionBuilderForm::BuildSqlServerString(bool forSession) const {
+    const KeyValues keys = KeysOf(Fields(), forSession);
+    QList<ConnectStringItem> items;
+    if (!m_originalFields) {
+        for (int k = 0; k < KeyCount; ++k)
+            if (keys[k])
+                items << ConnectStringItem{QLatin1String(PageKeys[k].names[0]), *keys[k]};
+        return ConnectStringItems(items).toString();
+    }
+    // A key whose field the user left as it was keeps its original spelling and place.
+    const KeyValues before = KeysOf(*m_originalFields, forSession);
+    if (keys == before)
+        return m_original;
+    std::array<bool, KeyCount> written{};
+    for (const ConnectStringItem& item : m_originalItems.items()) {
+        const int k = PageKeyOf(item.key);
+        if (k < 0 || keys[k] == before[k]) {
+            items << item;
+            if (k >= 0)
+                written[k] = true;
+        } else if (keys[k] && !written[k]) {
+            items << ConnectStringItem{item.key, *keys[k]};
+            written[k] = true;
+        }
+    }
+    for (int k = 0; k < KeyCount; ++k)
+        if (keys[k] && !written[k] && keys[k] != before[k])
+            items << ConnectStringItem{QLatin1String(PageKeys[k].names[0]), *keys[k]};
     return ConnectStringItems(items).toString();
 }
 
 QString TConnectionBuilderForm::BuildOdbcString() const {
+    if (!m_original.isEmpty() && cbDriver->currentText() == m_originalDriver &&
+        edAttributes->text() == m_originalAttributes)
+        return m_original;
     const QString driver = cbDriver->currentText().trimmed();
     QString attributes = edAttributes->text().trimmed();
     while (attributes.startsWith(QLatin1Char(';')))
@@ -292,13 +357,30 @@ QString TConnectionBuilderForm::BuildOdbcString() const {
 
 void TConnectionBuilderForm::UpdateControls() {
     const bool server = !IsSandbox();
-    const bool login = server && !IsWindowsAuthentication();
-    cbAuthentication->setEnabled(server);
-    edUser->setEnabled(login);
+    const bool login = !IsWindowsAuthentication();
+    cbUser->setEnabled(login);
     edPassword->setEnabled(login);
     chkPromptCredentials->setEnabled(login);
     chkEncrypt->setEnabled(server);
     chkTrustCertificate->setEnabled(server);
+}
+
+void TConnectionBuilderForm::OfferLogins() {
+    const bool sandbox = IsSandbox();
+    if (sandbox == m_offeringSandbox && (!sandbox || !cbUser->currentText().isEmpty()))
+        return;
+    const QString user = cbUser->currentText();
+    cbUser->clear();
+    if (sandbox) {
+        try {
+            cbUser->addItems(SandboxLoginNames());
+        } catch (const Exception& e) {
+            ShowErrorBox(e.message());
+        }
+    }
+    cbUser->setCurrentIndex(-1);
+    cbUser->setEditText(sandbox && user.isEmpty() ? QStringLiteral("sa") : user);
+    m_offeringSandbox = sandbox;
 }
 
 QString TConnectionBuilderForm::WithoutPassword(QString message) const {
@@ -321,14 +403,10 @@ QString TConnectionBuilderForm::WithoutPassword(QString message) const {
 }
 
 void TConnectionBuilderForm::TestConnection() {
-    if (IsSandbox()) {
-        ShowMessage(tr("The embedded sandbox server is always available."));
-        return;
-    }
     QString error;
     try {
         const WaitCursor wait;
-        OpenSession(BuildString(true), m_options)->close();
+        OpenServerSession(ResolveConnection(BuildString(true), m_options))->close();
     } catch (const Exception& e) {
         error = e.message();
     } catch (const std::exception& e) {
@@ -341,7 +419,7 @@ void TConnectionBuilderForm::TestConnection() {
 }
 
 void TConnectionBuilderForm::FillDatabases() {
-    if (m_kind != dkSQLServer || IsSandbox() || cbServer->currentText().trimmed().isEmpty())
+    if (m_kind != dkSQLServer || cbServer->currentText().trimmed().isEmpty())
         return;
     const QString text = BuildString(true);
     if (text == m_databasesFor)
@@ -350,7 +428,7 @@ void TConnectionBuilderForm::FillDatabases() {
     QString error;
     try {
         const WaitCursor wait;
-        names = ListDatabases(*OpenSession(text, m_options));
+        names = ListDatabases(*OpenServerSession(ResolveConnection(text, m_options)));
     } catch (const Exception& e) {
         error = e.message();
     } catch (const std::exception& e) {

@@ -5,6 +5,8 @@
 #include "data/Session.h"
 
 #include <QDialog>
+#include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,8 +19,9 @@ class TSuperEdit;
 
 // Builds a registration's connection string from its parts. For SQL Server it writes the OLE DB
 // form the registrations keep (server, authentication, user, password, database, encryption),
-// or the embedded sandbox's string; for any other ODBC data source a driver name and the
-// driver's own attributes. Keys of the original string that the dialog does not edit are kept.
+// or the embedded sandbox's string with one of its logins; for any other ODBC data source a
+// driver name and the driver's own attributes. Only what the user changed is rewritten: every
+// other key of the original string stays as it was written, in its place.
 class TConnectionBuilderForm : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +30,8 @@ public:
     // The kind of registration the string is for; set it before the string.
     void SetKind(TDBKind kind);
     TDBKind Kind() const { return m_kind; }
-    // Pre-fills the fields from a connection string. Raises EOleException for a malformed one.
+    // Pre-fills the fields from a connection string; OK without changes gives it back as it is.
+    // Raises EOleException for a malformed one.
     void SetConnectString(const QString& text);
     // The connection string as it is to be stored.
     QString ConnectString() const;
@@ -41,7 +45,7 @@ public:
     QWidget* sqlPage;
     QComboBox* cbServer; // editable; its list offers the sandbox
     QComboBox* cbAuthentication;
-    TSuperEdit* edUser;
+    QComboBox* cbUser;      // editable; its list offers the sandbox's logins
     TSuperEdit* edPassword; // never shown
     QCheckBox* chkPromptCredentials;
     QComboBox* cbDatabase; // editable; filled from the server when it drops down
@@ -54,12 +58,30 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
-    // Opens a session with the string as built, password included, and reports the outcome.
+    // Logs in with the string as built, password included, the way a connect does, and reports
+    // the outcome (a failure with the server's message, never the password).
     void TestConnection();
     // Fills the database list with the databases the login may use (once per server and login).
     void FillDatabases();
 
 private:
+    // What the SQL Server page says, and the keys it writes from that.
+    struct SqlFields {
+        bool sandbox = false;
+        QString server;
+        bool windows = false;
+        QString user;
+        QString password;
+        bool prompt = false;
+        QString database;
+        bool encrypt = false;
+        bool trust = false;
+    };
+    static constexpr int KeyCount = 9;
+    using KeyValues = std::array<std::optional<QString>, KeyCount>;
+    static KeyValues KeysOf(const SqlFields& fields, bool forSession);
+    SqlFields Fields() const;
+
     bool IsSandbox() const;
     bool IsWindowsAuthentication() const;
     // forSession: the password goes in even when it is not to be kept.
@@ -67,13 +89,21 @@ private:
     QString BuildSqlServerString(bool forSession) const;
     QString BuildOdbcString() const;
     void UpdateControls();
+    // The sandbox's logins in the user list ("sa" when the user is empty); none for a server.
+    void OfferLogins();
     // A driver or server message with the typed password blotted out.
     QString WithoutPassword(QString message) const;
 
     TDBKind m_kind = dkSQLServer;
     SessionOptions m_options;
-    QList<ConnectStringItem> m_keptItems; // keys of the original the dialog does not edit
-    QString m_databasesFor;               // the string the database list was filled for
+    // The string the dialog was opened on and what its page showed then; nothing for a new one.
+    QString m_original;
+    ConnectStringItems m_originalItems;
+    std::optional<SqlFields> m_originalFields;
+    QString m_originalDriver;
+    QString m_originalAttributes;
+    bool m_offeringSandbox = false;
+    QString m_databasesFor; // the string the database list was filled for
 };
 
 } // namespace vorn

@@ -7,6 +7,7 @@
 #include "core/ProgramInfo.h"
 #include "core/vnRegistration.h"
 #include "data/Session.h"
+#include "widgets/CheckCellDelegate.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Dialogs.h"
 #include "widgets/MemTable.h"
@@ -75,6 +76,10 @@ TLoginForm::TLoginForm(QWidget* parent)
     dgRegistrations->setColumnOrder({FieldNumConnections, FieldAutoConnect, FieldName, FieldServer,
                                      FieldUser, FieldLastConnect});
     FillRows();
+    dgRegistrations->setItemDelegateForColumn(mtRegistrations->fieldIndex(FieldAutoConnect),
+                                              new TCheckCellDelegate(dgRegistrations));
+    // One Tab stop: the arrow keys walk the grid, Tab goes on to the buttons.
+    dgRegistrations->setTabKeyNavigation(false);
     dgRegistrations->fitColumnsToContents();
 
     btnConnect->setDefault(true);
@@ -91,9 +96,10 @@ TLoginForm::TLoginForm(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(dgRegistrations, 1);
     layout->addLayout(buttons);
-    // Wide enough for every column at its content's width, "Last Connect" included.
-    dgRegistrations->horizontalHeader()->setStretchLastSection(true);
+    // Wide enough for every column at its content's width, "Last Connect" included; the spare
+    // width goes to the names.
     resize(qMax(820, dgRegistrations->horizontalHeader()->length() + 160), 340);
+    FitColumns();
 
     connect(btnConnect, &QPushButton::clicked, this, Guarded([this] { ConnectClicked(); }));
     connect(btnDisconnect, &QPushButton::clicked, this, Guarded([this] { DisconnectClicked(); }));
@@ -155,6 +161,16 @@ void TLoginForm::FillRow(int row, const TvnRegistration& registration) {
     mtRegistrations->setValue(row, FieldUser, registration.UserID);
     mtRegistrations->setValue(row, FieldLastConnect, LastConnectValue(registration));
     mtRegistrations->setValue(row, FieldNumConnections, AppObject().ConnectionCount(&registration));
+    FitColumns();
+}
+
+void TLoginForm::FitColumns() {
+    QHeaderView* header = dgRegistrations->horizontalHeader();
+    header->setStretchLastSection(false);
+    const int name = mtRegistrations->fieldIndex(FieldName);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    dgRegistrations->fitColumnsToContents();
+    header->setSectionResizeMode(name, QHeaderView::Stretch);
 }
 
 TvnRegistration* TLoginForm::RegistrationAt(int row) const {
@@ -263,8 +279,11 @@ void TLoginForm::DeleteClicked() {
     const QList<int> rows = dgRegistrations->selectedRowsInOrder();
     if (rows.isEmpty())
         return;
-    if (!Confirm(tr("Disconnect any associated connections and delete selected registrations?")))
+    if (!Confirm(tr("Disconnect any associated connections and delete selected registrations?"),
+                 QMessageBox::No))
         return;
+    // The row after the deleted ones is selected then, so the row commands go on working.
+    const int next = *std::min_element(rows.cbegin(), rows.cend());
     // Rows move as others are deleted; what they stand for does not.
     QList<TvnRegistration*> registrations;
     QList<int> unloaded;
@@ -280,6 +299,9 @@ void TLoginForm::DeleteClicked() {
     std::sort(unloaded.begin(), unloaded.end(), std::greater<int>());
     for (int index : unloaded)
         DeleteUnloaded(index);
+    if (mtRegistrations->rowCount() > 0)
+        dgRegistrations->setCurrentRow(qMin(next, mtRegistrations->rowCount() - 1));
+    FitColumns();
 }
 
 void TLoginForm::DeleteRegistration(TvnRegistration* registration) {

@@ -58,6 +58,8 @@ private:
     void DefineFields();
     void FillRows();
     void FillRow(int row, const TvnRegistration& registration);
+    // Every column as wide as its contents, the names taking the spare width; after each change.
+    void FitColumns();
     int AppendRegistrationRow(TvnRegistration* registration);
     // The current row when it is selected, else -1.
     int SelectedCurrentRow() const;

@@ -1,5 +1,6 @@
 #include "connection/SessionFactory.h"
 
+#include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSession.h"
 
 namespace vorn {
@@ -9,6 +10,10 @@ std::unique_ptr<Session> OpenServerSession(const ResolvedConnection& connection,
     if (connection.target == ConnectTarget::Sandbox)
         return sandbox::OpenSandboxSession(connection);
     return odbcOpener ? odbcOpener(connection) : OpenSession(connection);
+}
+
+QStringList SandboxLoginNames() {
+    return sandbox::SandboxProvider().sqlLoginNames();
 }
 
 } // namespace vorn

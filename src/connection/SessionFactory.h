@@ -3,6 +3,7 @@
 #include "data/ResolvedConnection.h"
 #include "data/Session.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace vorn {
@@ -14,5 +15,9 @@ namespace vorn {
 // password. Raises ESessionError (login failed: OleCode::LoginFailed).
 std::unique_ptr<Session> OpenServerSession(const ResolvedConnection& connection,
                                            const SessionOpener& odbcOpener = {});
+
+// The SQL Server logins of the sandbox server in the settings folder, "sa" first (the sandbox is
+// created when missing).
+QStringList SandboxLoginNames();
 
 } // namespace vorn

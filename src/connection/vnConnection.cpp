@@ -65,6 +65,9 @@ bool TvnConnection::Connected() const {
 QString TvnConnection::DisplayText() const {
     if (!m_registration)
         return {};
+    // An ODBC string of kind "Other" names neither: " ()" would say nothing.
+    if (m_registration->DataSource.isEmpty() && m_registration->UserID.isEmpty())
+        return m_registration->Name;
     return m_registration->DataSource + QStringLiteral(" (") + m_registration->UserID +
            QLatin1Char(')');
 }

@@ -50,7 +50,8 @@ public:
     // from it.
     const ResolvedConnection& Resolved() const { return m_resolved; }
 
-    // "DataSource (UserID)": the text of status bars and of the connection selector.
+    // "DataSource (UserID)": the text of status bars and of the connection selector; the
+    // registration's name when its string names neither (an ODBC data source of kind "Other").
     QString DisplayText() const;
 
 signals:

@@ -56,10 +56,9 @@ QString ApplicationTitle() {
     return name.isEmpty() ? ProgramName() : name;
 }
 
-bool Confirm(const QString& text) {
+bool Confirm(const QString& text, QMessageBox::StandardButton defaultButton) {
     return Dialogs().message(nullptr, QMessageBox::Question, ApplicationTitle(), text,
-                             QMessageBox::Yes | QMessageBox::No,
-                             QMessageBox::Yes) == QMessageBox::Yes;
+                             QMessageBox::Yes | QMessageBox::No, defaultButton) == QMessageBox::Yes;
 }
 
 void ShowMessage(const QString& text) {

@@ -38,8 +38,9 @@ DialogSeam* SetDialogSeam(DialogSeam* seam);
 // The application title every box carries as its caption.
 QString ApplicationTitle();
 
-// A Yes/No confirmation; true when Yes was chosen.
-bool Confirm(const QString& text);
+// A Yes/No confirmation; true when Yes was chosen. Confirmations of something that cannot be
+// undone (deleting, dropping) pass QMessageBox::No, so Enter does not do it.
+bool Confirm(const QString& text, QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 // A plain information box with one OK button ("Script copied to the clipboard").
 void ShowMessage(const QString& text);
 // A warning box with one OK button (validation messages such as "Name required").

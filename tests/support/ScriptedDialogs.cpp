@@ -21,8 +21,8 @@ QStringList ScriptedDialogs::texts() const {
 QMessageBox::StandardButton ScriptedDialogs::message(QWidget*, QMessageBox::Icon icon,
                                                      const QString& caption, const QString& text,
                                                      QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton) {
-    m_shown.append({icon, caption, text});
+                                                     QMessageBox::StandardButton defaultButton) {
+    m_shown.append({icon, caption, text, defaultButton});
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;

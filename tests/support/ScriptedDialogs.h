@@ -10,15 +10,16 @@ class QDialog;
 
 namespace vorn::test {
 
-// A dialog seam for tests: records every message box (icon, caption, exact text) and answers it
-// from a queue of buttons (OK/Yes when the queue is empty); modal dialogs are handed to a
-// handler that may fill them in and returns the result to give.
+// A dialog seam for tests: records every message box (icon, caption, exact text, default button)
+// and answers it from a queue of buttons (OK/Yes when the queue is empty); modal dialogs are
+// handed to a handler that may fill them in and returns the result to give.
 class ScriptedDialogs final : public DialogSeam {
 public:
     struct Shown {
         QMessageBox::Icon icon;
         QString caption;
         QString text;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // Enter chooses it
     };
     using DialogHandler = std::function<int(QDialog&)>;
 

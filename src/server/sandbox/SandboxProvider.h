@@ -42,6 +42,9 @@ public:
     const QString& folder() const { return m_folder; }
 
     ServerInfo connect(const QString& login, const QString& password, bool loginSecure) override;
+    // The SQL Server logins (not Windows ones) a connection may name, "sa" first, without
+    // logging in: what a connection dialog offers for the user name.
+    QStringList sqlLoginNames();
     void disconnect() override;
     bool isConnected() const override { return m_connected; }
 

@@ -119,6 +119,16 @@ ServerInfo SandboxProvider::connect(const QString& login, const QString& passwor
     return info;
 }
 
+QStringList SandboxProvider::sqlLoginNames() {
+    ensureCreated();
+    QStringList names;
+    for (const QVariantList& row :
+         serverDb().rows(QStringLiteral("SELECT name FROM sb_logins WHERE type = 2 "
+                                        "ORDER BY lower(name) <> 'sa', name")))
+        names << row.value(0).toString();
+    return names;
+}
+
 void SandboxProvider::disconnect() {
     m_connected = false;
     m_login.clear();

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -28,7 +29,7 @@ struct SqlFields {
 void Fill(TConnectionBuilderForm& form, const SqlFields& f) {
     form.cbServer->setEditText(f.server);
     form.cbAuthentication->setCurrentIndex(f.authentication);
-    form.edUser->setText(f.user);
+    form.cbUser->setEditText(f.user);
     form.edPassword->setText(f.password);
     form.chkPromptCredentials->setChecked(f.prompt);
     form.cbDatabase->setEditText(f.database);
@@ -59,8 +60,10 @@ TEST(ConnectionBuilderForm, BuildsTheStringForEachKindOfServer) {
         {{"SRV1", 1, "sa", "S3cret", true, "pubs", true, false},
          "Provider=SQLOLEDB.1;Data Source=SRV1;Initial Catalog=pubs;Integrated Security=SSPI;"
          "Persist Security Info=True;Encrypt=True"},
-        {{TConnectionBuilderForm::SandboxServerText(), 0, "sa", "x", false, "pubs", true, true},
-         "Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=pubs"},
+        // The sandbox logs in like a server; there is no line to encrypt.
+        {{TConnectionBuilderForm::SandboxServerText(), 0, "clerk", "x", false, "pubs", true, true},
+         "Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=pubs;User ID=clerk;"
+         "Password=x;Persist Security Info=True"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
@@ -76,22 +79,26 @@ TEST(ConnectionBuilderForm, BuildsTheStringForEachKindOfServer) {
 
 TEST(ConnectionBuilderForm, PreFillsFromAStringAndKeepsKeysItDoesNotEdit) {
     TConnectionBuilderForm form;
-    form.SetConnectString("Provider=SQLOLEDB.1;Integrated Security=sspi;Persist Security "
-                          "Info=False;Initial Catalog=pubs;Data Source=SRV1;Connect Timeout=5");
+    const QString windows = "Provider=SQLOLEDB.1;Integrated Security=sspi;Persist Security "
+                            "Info=False;Initial Catalog=pubs;Data Source=SRV1;Connect Timeout=5";
+    form.SetConnectString(windows);
     EXPECT_EQ(form.cbServer->currentText(), QString("SRV1"));
     EXPECT_EQ(form.cbAuthentication->currentText(), QString("Windows (Kerberos)"));
     EXPECT_EQ(form.cbDatabase->currentText(), QString("pubs"));
-    EXPECT_FALSE(form.edUser->isEnabled());
+    EXPECT_FALSE(form.cbUser->isEnabled());
     EXPECT_FALSE(form.edPassword->isEnabled());
+    // Untouched, the string comes back as written; a changed field changes its key in place.
+    EXPECT_EQ(form.ConnectString(), windows);
+    form.cbDatabase->setEditText("northwind");
     EXPECT_EQ(form.ConnectString(),
-              QString("Provider=SQLOLEDB.1;Data Source=SRV1;Initial Catalog=pubs;"
-                      "Integrated Security=SSPI;Persist Security Info=True;Connect Timeout=5"));
+              QString("Provider=SQLOLEDB.1;Integrated Security=sspi;Persist Security Info=False;"
+                      "Initial Catalog=northwind;Data Source=SRV1;Connect Timeout=5"));
 
     form.SetConnectString("Server=SRV2;Database=northwind;UID=sa;PWD=pw;Persist Security "
                           "Info=false;Encrypt=yes");
     EXPECT_EQ(form.cbServer->currentText(), QString("SRV2"));
     EXPECT_EQ(form.cbAuthentication->currentIndex(), 0);
-    EXPECT_EQ(form.edUser->text(), QString("sa"));
+    EXPECT_EQ(form.cbUser->currentText(), QString("sa"));
     EXPECT_EQ(form.edPassword->text(), QString("pw"));
     EXPECT_TRUE(form.chkPromptCredentials->isChecked());
     EXPECT_TRUE(form.chkEncrypt->isChecked());
@@ -99,7 +106,51 @@ TEST(ConnectionBuilderForm, PreFillsFromAStringAndKeepsKeysItDoesNotEdit) {
 
     form.SetConnectString("Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=pubs");
     EXPECT_EQ(form.cbServer->currentText(), TConnectionBuilderForm::SandboxServerText());
-    EXPECT_FALSE(form.cbAuthentication->isEnabled());
+    EXPECT_FALSE(form.chkEncrypt->isEnabled());
+}
+
+// Keys the user did not change stay as written and where they were; a changed field rewrites
+// only its own key (under the alias the string used), a cleared one drops it, a new one is added
+// at the end.
+TEST(ConnectionBuilderForm, ChangesOnlyTheKeysTheUserChanged) {
+    struct Case {
+        const char* name;
+        QString original;
+        std::function<void(TConnectionBuilderForm&)> change;
+        QString expected;
+    };
+    const QString sandboxClerk =
+        "Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=Bookshop;User ID=clerk;"
+        "Password=wrong";
+    const QString server = "Server=SRV2;UID=sa;Application Name=Reports;PWD=pw;Database=sales";
+    const Case cases[] = {
+        {"sandbox untouched", sandboxClerk, [](TConnectionBuilderForm&) {}, sandboxClerk},
+        {"sandbox password changed", sandboxClerk,
+         [](TConnectionBuilderForm& f) { f.edPassword->setText("right"); },
+         "Provider=VORN.Sandbox;Data Source=sandbox;Initial Catalog=Bookshop;User ID=clerk;"
+         "Password=right"},
+        {"aliases kept", server, [](TConnectionBuilderForm& f) { f.cbServer->setEditText("SRV3"); },
+         "Server=SRV3;UID=sa;Application Name=Reports;PWD=pw;Database=sales"},
+        {"cleared database dropped, encryption added", server,
+         [](TConnectionBuilderForm& f) {
+             f.cbDatabase->setEditText("");
+             f.chkEncrypt->setChecked(true);
+         },
+         "Server=SRV2;UID=sa;Application Name=Reports;PWD=pw;Encrypt=True"},
+        {"to Windows authentication", server,
+         [](TConnectionBuilderForm& f) { f.cbAuthentication->setCurrentIndex(1); },
+         "Server=SRV2;Application Name=Reports;Database=sales;Integrated Security=SSPI"},
+        // The sandbox string of old without a login gets the default one.
+        {"sandbox without login", "Provider=VORN.Sandbox;Data Source=sandbox",
+         [](TConnectionBuilderForm&) {}, "Provider=VORN.Sandbox;Data Source=sandbox;User ID=sa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConnectionBuilderForm form;
+        form.SetConnectString(c.original);
+        c.change(form);
+        EXPECT_EQ(form.ConnectString(), c.expected);
+    }
 }
 
 TEST(ConnectionBuilderForm, OtherSourcesTakeADriverAndItsAttributes) {
@@ -115,7 +166,10 @@ TEST(ConnectionBuilderForm, OtherSourcesTakeADriverAndItsAttributes) {
     form.SetConnectString("Driver={SQLite3};Database=/tmp/a.db;PWD={x;y}");
     EXPECT_EQ(form.cbDriver->currentText(), QString("SQLite3"));
     EXPECT_EQ(form.edAttributes->text(), QString("Database=/tmp/a.db;PWD={x;y}"));
-    EXPECT_EQ(form.ConnectString(), QString("Driver=SQLite3;Database=/tmp/a.db;PWD={x;y}"));
+    // Untouched, the string comes back as written.
+    EXPECT_EQ(form.ConnectString(), QString("Driver={SQLite3};Database=/tmp/a.db;PWD={x;y}"));
+    form.edAttributes->setText("Database=/tmp/b.db;PWD={x;y}");
+    EXPECT_EQ(form.ConnectString(), QString("Driver=SQLite3;Database=/tmp/b.db;PWD={x;y}"));
 
     form.cbDriver->setEditText("ODBC Driver 18 for SQL Server");
     form.edAttributes->setText(";Server=SRV1;");
@@ -150,8 +204,34 @@ TEST(ConnectionBuilderForm, TestConnectionReportsTheOutcome) {
     EXPECT_FALSE(dialogs.lastText().contains("Pa55word"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
+    // The sandbox really logs in: its logins are offered, "sa" first and by default; a wrong
+    // password gets the server's refusal.
     TConnectionBuilderForm sandbox;
     sandbox.cbServer->setCurrentIndex(0);
+    ASSERT_GE(sandbox.cbUser->count(), 4);
+    EXPECT_EQ(sandbox.cbUser->itemText(0), QString("sa"));
+    EXPECT_TRUE(sandbox.cbUser->findText("clerk") >= 0);
+    EXPECT_EQ(sandbox.cbUser->currentText(), QString("sa"));
     sandbox.btnTest->click();
-    EXPECT_EQ(dialogs.lastText(), QString("The embedded sandbox server is always available."));
+    EXPECT_EQ(dialogs.shown().last().icon, QMessageBox::Information);
+    EXPECT_EQ(dialogs.lastText(), QString("Test connection succeeded."));
+    sandbox.cbUser->setEditText("clerk");
+    sandbox.edPassword->setText("Wr0ngPass");
+    sandbox.btnTest->click();
+    EXPECT_EQ(dialogs.shown().last().icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.lastText(), QString("Login failed for user 'clerk'."));
+}
+
+TEST(ConnectionBuilderForm, SandboxDatabaseListIsTheLoginsDatabases) {
+    test::ScriptedDialogs dialogs;
+    TConnectionBuilderForm form;
+    form.cbServer->setCurrentIndex(0);
+    form.cbDatabase->showPopup();
+    form.cbDatabase->hidePopup();
+    QStringList names;
+    for (int i = 0; i < form.cbDatabase->count(); ++i)
+        names << form.cbDatabase->itemText(i);
+    EXPECT_TRUE(names.contains("Bookshop")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("master"));
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
 }

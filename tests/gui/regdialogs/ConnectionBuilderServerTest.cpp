@@ -19,7 +19,7 @@ protected:
         options.loginTimeout = 5;
         form.SetSessionOptions(options);
         form.cbServer->setEditText(QString("127.0.0.1,%1").arg(peer.port()));
-        form.edUser->setText(peer.user());
+        form.cbUser->setEditText(peer.user());
         form.edPassword->setText(peer.password());
     }
 

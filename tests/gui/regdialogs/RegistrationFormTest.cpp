@@ -260,14 +260,16 @@ TEST(RegistrationForm, BuildEditsTheStringInTheBuilder) {
         return int(QDialog::Accepted);
     });
     form.Button2->click();
-    EXPECT_EQ(form.GetSource(), QString("Provider=SQLOLEDB.1;Data Source=SRV1;Initial Catalog=pubs;"
-                                        "User ID=sa;Password=S3cret;Persist Security Info=True"));
+    EXPECT_EQ(form.GetSource(),
+              QString("Provider=SQLOLEDB.1;Data Source=SRV1;User ID=sa;Password=S3cret;"
+                      "Persist Security Info=True;Initial Catalog=pubs"));
     EXPECT_FALSE(form.seConnectString->text().contains("S3cret"));
 
     // Cancelled: the string stays; a malformed string is reported and the builder not shown.
     form.Button2->click();
-    EXPECT_EQ(form.GetSource(), QString("Provider=SQLOLEDB.1;Data Source=SRV1;Initial Catalog=pubs;"
-                                        "User ID=sa;Password=S3cret;Persist Security Info=True"));
+    EXPECT_EQ(form.GetSource(),
+              QString("Provider=SQLOLEDB.1;Data Source=SRV1;User ID=sa;Password=S3cret;"
+                      "Persist Security Info=True;Initial Catalog=pubs"));
     form.seConnectString->setText("Provider=\"SQLOLEDB.1");
     form.Button2->click();
     EXPECT_EQ(dialogs.dialogs().size(), 2);

@@ -1,6 +1,7 @@
 // Adding, editing and deleting registrations through the connect dialog.
 #include "LoginFormSupport.h"
 
+#include "app/ConnectionBuilderForm.h"
 #include "app/RegistrationForm.h"
 #include "app/vnApplication.h"
 #include "data/DataLink.h"
@@ -257,4 +258,32 @@ TEST_F(LoginFormRegistrations, UnloadedRegistrationsAreListedKeptAndDeletable) {
     EXPECT_EQ(registrations.Unloaded().at(0).Name(), QString("Broken two"));
     EXPECT_EQ(storage.ReadInteger("Registrations", "Count", 0), 1);
     EXPECT_EQ(storage.ReadString("Registration0", "Name", ""), QString("Broken two"));
+}
+
+// A newcomer registers the sandbox by choosing it in the builder and nothing else: the string
+// names a login, and Connect opens it.
+TEST_F(LoginFormRegistrations, SandboxChosenInTheBuilderConnects) {
+    OnLoginForm(env.dialogs(), [&](TLoginForm& form) {
+        OnRegistrationForm(env.dialogs(), [&](TRegistrationForm& reg) {
+            reg.seName->setText("Sandbox");
+            env.dialogs().onDialog([](QDialog& dialog) {
+                auto& builder = dynamic_cast<TConnectionBuilderForm&>(dialog);
+                builder.cbServer->setCurrentIndex(
+                    builder.cbServer->findText(TConnectionBuilderForm::SandboxServerText()));
+                builder.btnOK->click();
+                return dialog.result();
+            });
+            reg.Button2->click();
+            reg.Button3->click();
+        });
+        form.btnAdd->click();
+        SelectRows(form, {RowOf(form, "Sandbox")});
+        form.btnConnect->click();
+        EXPECT_NE(form.Connection(), nullptr) << env.dialogs().lastText().toStdString();
+    });
+    TvnConnection* connection = ShowConnectDialog();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->Registration()->ConnectString.toStdString(),
+              "Provider=VORN.Sandbox;Data Source=sandbox;User ID=sa;Persist Security Info=True");
+    EXPECT_TRUE(env.dialogs().shown().isEmpty()) << env.dialogs().lastText().toStdString();
 }

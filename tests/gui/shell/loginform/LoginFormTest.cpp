@@ -2,10 +2,13 @@
 
 #include "app/ChildWindows.h"
 #include "app/MDIParentForm.h"
+#include "app/RegistrationForm.h"
 #include "app/vnApplication.h"
 #include "core/ProgramInfo.h"
 #include "support/ShellFixture.h"
+#include "widgets/SuperEdit.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
@@ -210,6 +213,9 @@ TEST_F(LoginForm, DeleteClosesEveryConnectionAndItsWindowsFirst) {
     EXPECT_EQ(env.dialogs().texts(),
               QStringList(2, "Disconnect any associated connections and delete selected "
                              "registrations?"));
+    // Enter does not delete: the confirmation's default is "No".
+    for (const ScriptedDialogs::Shown& shown : env.dialogs().shown())
+        EXPECT_EQ(shown.defaultButton, QMessageBox::No);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // closed windows
     EXPECT_TRUE(booksWindows[0].isNull());
     EXPECT_TRUE(booksWindows[1].isNull());
@@ -237,12 +243,20 @@ TEST_F(LoginForm, DeleteActsOnEverySelectedRowAndTheSettingsFollow) {
         for (int row = 0; row < form.mtRegistrations->rowCount(); ++row)
             names << form.mtRegistrations->value(row, "Name").toString();
         EXPECT_EQ(names, QStringList({"Delta", "Beta"}));
+        // The row that followed the first deleted one (Gamma) is selected, so the row commands
+        // go on working; after the last row, the new last one.
+        EXPECT_EQ(form.dgRegistrations->selectedRowsInOrder(), QList<int>({0}));
+        EXPECT_EQ(form.dgRegistrations->currentRow(), 0);
+        SelectRows(form, {1});
+        form.btnDelete->click();
+        EXPECT_EQ(RowOf(form, "Beta"), -1);
+        EXPECT_EQ(form.dgRegistrations->selectedRowsInOrder(), QList<int>({0}));
         form.btnClose->click();
     });
     ShowConnectDialog();
-    EXPECT_EQ(storage.ReadInteger("Registrations", "Count", 0), 2);
-    EXPECT_EQ(storage.ReadString("Registration0", "Name", ""), QString("Beta"));
-    EXPECT_EQ(storage.ReadString("Registration1", "Name", ""), QString("Delta"));
+    EXPECT_EQ(storage.ReadInteger("Registrations", "Count", 0), 1);
+    EXPECT_EQ(storage.ReadString("Registration0", "Name", ""), QString("Delta"));
+    EXPECT_FALSE(storage.SectionExists("Registration1"));
     EXPECT_FALSE(storage.SectionExists("Registration2"));
     EXPECT_FALSE(storage.SectionExists("Registration3"));
 }
@@ -279,4 +293,40 @@ TEST_F(LoginForm, EveryWayOfClosingSavesTheRegistrations) {
                         .contains("User ID=bookkeeper"));
         EXPECT_EQ(storage.ReadInteger("Registration1", "DBType", -1), 0);
     }
+}
+
+// The grid is one Tab stop, and the names get the spare width whenever the rows change: a long
+// name edited in is shown whole, "Last Connect" no wider than its contents.
+TEST_F(LoginForm, GridIsOneTabStopAndNamesTakeTheSpareWidth) {
+    env.AddSandboxRegistration("Books");
+    env.AddSandboxRegistration("Ledger");
+    OnLoginForm(env.dialogs(), [&](TLoginForm& form) {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.dgRegistrations->setFocus();
+        QTest::keyClick(form.dgRegistrations, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), form.dgRegistrations);
+        EXPECT_EQ(form.dgRegistrations->currentRow(), 0); // Tab did not walk the rows
+
+        const QString longName = "Sandbox with a rather long registration name";
+        SelectRows(form, {0});
+        env.dialogs().onDialog([&](QDialog& dialog) {
+            auto& registration = dynamic_cast<TRegistrationForm&>(dialog);
+            registration.seName->setText(longName);
+            registration.Button3->click();
+            return dialog.result();
+        });
+        form.btnEdit->click();
+        const int name = form.mtRegistrations->fieldIndex("Name");
+        const int last = form.mtRegistrations->fieldIndex("LastConnect");
+        ASSERT_EQ(form.mtRegistrations->value(0, "Name").toString(), longName);
+        QTest::qWait(1); // the header lays out its sections
+        EXPECT_GT(form.dgRegistrations->columnWidth(name),
+                  form.dgRegistrations->fontMetrics().horizontalAdvance(longName));
+        EXPECT_LT(form.dgRegistrations->columnWidth(last),
+                  form.dgRegistrations->columnWidth(name));
+        form.btnClose->click();
+    });
+    ShowConnectDialog();
 }

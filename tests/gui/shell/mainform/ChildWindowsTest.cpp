@@ -122,6 +122,8 @@ TEST_F(MainFormTest, SelectorOffersOtherConnectionsOnlyToWindowsThatAcceptThem) 
 
     const QString sqlText = sqlServer->DisplayText();
     const QString otherText = other->DisplayText();
+    // An ODBC string without server or user shows the registration's name.
+    EXPECT_EQ(otherText, "Other");
     EXPECT_EQ(SelectorOf(browser->ToolButton2),
               (std::vector<SelectorItem>{{sqlText, true, true}, {otherText, false, false}}));
     EXPECT_EQ(SelectorOf(editor->ToolButton2),
