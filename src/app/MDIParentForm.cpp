@@ -121,13 +121,26 @@ void TMDIParentForm::PlaceChild() {
         CascadeLeft = frame->x();
         CascadeTop = frame->y();
     }
+    // A default size is a wish for a usable window: it never exceeds the child area, so the
+    // whole window is reachable. A stored size is the user's own and is taken as it is.
+    const QSize fit = DefaultSizeLimit();
     const int width = stored.Width != -1   ? stored.Width
-                      : DefaultWidth != -1 ? DefaultWidth
+                      : DefaultWidth != -1 ? qMin(DefaultWidth, fit.width())
                                            : frame->width();
     const int height = stored.Height != -1   ? stored.Height
-                       : DefaultHeight != -1 ? DefaultHeight
+                       : DefaultHeight != -1 ? qMin(DefaultHeight, fit.height())
                                              : frame->height();
     frame->resize(width, height);
+}
+
+QSize TMDIParentForm::DefaultSizeLimit() const {
+    QMdiArea* area = m_subWindow ? m_subWindow->mdiArea() : nullptr;
+    if (!area || !area->isVisible())
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    // An area not yet laid out (tiny) imposes nothing.
+    const QSize size = area->viewport()->size();
+    return {size.width() < 200 ? QWIDGETSIZE_MAX : size.width(),
+            size.height() < 150 ? QWIDGETSIZE_MAX : size.height()};
 }
 
 void TMDIParentForm::StorePosition() {

@@ -2,8 +2,10 @@
 
 #include "app/ErrorHandler.h"
 #include "app/Help.h"
+#include "app/OptionsNumberField.h"
 #include "core/SettingsKeys.h"
 #include "widgets/Dialogs.h"
+#include "widgets/EditorOptions.h"
 #include "widgets/SuperEdit.h"
 
 #include <QCheckBox>
@@ -32,6 +34,8 @@ TOptionsPageDisplay::TOptionsPageDisplay(QWidget* parent)
     SetHelpContext(this, HelpContext::OptionsEditorDisplay);
     seRightMargin->setNumeric(true);
     seGutterWidth->setNumeric(true);
+    FitNumberField(seRightMargin, 4);
+    FitNumberField(seGutterWidth, 4);
 
     auto* margins = new QGridLayout(gbMarginGutter);
     auto* rightMarginLabel = new QLabel(tr("Right &margin:"), gbMarginGutter);
@@ -84,9 +88,9 @@ void TOptionsPageDisplay::ChooseFont() {
 }
 
 void TOptionsPageDisplay::Load(const TvnStorage& storage) {
-    QFont font(storage.Read(Settings::FontName));
-    // Where the named font is missing, the sample falls back to a fixed-pitch one, as an
-    // editor font would.
+    // A stored font that is not installed gives way to the editor's fallback, which the sample,
+    // the name and the font dialog then show, so OK without changes keeps a monospace font.
+    QFont font(EditorFontFamily(storage.Read(Settings::FontName)));
     font.setStyleHint(QFont::TypeWriter);
     if (const int size = storage.Read(Settings::FontSize); size > 0)
         font.setPointSize(size);
