@@ -9,6 +9,7 @@
 #include "widgets/SuperEdit.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,8 +79,26 @@ void TOptionsPageDisplay::SetSampleFont(const QFont& font) {
     lbFontName->setText(font.family());
 }
 
+QFont TOptionsPageDisplay::WithStyleName(QFont font) {
+    // The font dialog finds a font's style by name and knows "Normal" and "Regular" only; for a
+    // family whose upright style is called otherwise ("Book") it would preselect its first
+    // style, often an oblique one, and OK without changes would make the editor italic.
+    if (!font.styleName().isEmpty())
+        return font;
+    const QString family = font.family();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // Oblique styles count as slanted too (QFontDatabase::italic() says no to them).
+        const bool slanted = QFontDatabase::font(family, style, 10).style() != QFont::StyleNormal;
+        if (slanted == font.italic() && QFontDatabase::bold(family, style) == font.bold()) {
+            font.setStyleName(style);
+            break;
+        }
+    }
+    return font;
+}
+
 void TOptionsPageDisplay::ChooseFont() {
-    QFontDialog dialog(SampleFont(), this);
+    QFontDialog dialog(WithStyleName(SampleFont()), this);
     if (Dialogs().exec(dialog) != QDialog::Accepted)
         return;
     // The current font is the one chosen when the dialog closes with OK.

@@ -108,6 +108,11 @@ TEST_F(MainFormTest, FirstWindowsOpenAtTheirDefaultSizeWithinTheChildArea) {
         ASSERT_TRUE(browser && editor);
         const QSize browserSize = browser->SubWindow()->size();
         const QSize editorSize = editor->SubWindow()->size();
+        // Where the area placed them, each is wholly inside it.
+        for (TMDIParentForm* window : {browser, editor})
+            EXPECT_TRUE(QRect(QPoint(), area).contains(window->SubWindow()->geometry()))
+                << window->SubWindow()->geometry().x() << ","
+                << window->SubWindow()->geometry().y();
         if (c.browser.isValid()) {
             EXPECT_EQ(browserSize, c.browser);
             EXPECT_EQ(editorSize, c.editor);

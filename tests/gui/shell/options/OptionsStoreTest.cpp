@@ -390,15 +390,18 @@ TEST_F(OptionsFormTest, MissingEditorFontFallsBackToTheInstalledMonospaceFont) {
         storage.Write(Settings::FontName, QString::fromLatin1(c.stored));
         TOptionsForm& f = open();
         EXPECT_EQ(f.tsEditorDisplay->lbFontName->text(), c.shown);
-        QString opened;
+        QFont opened;
         dialogs.onDialog([&](QDialog& d) {
-            opened = dynamic_cast<QFontDialog&>(d).currentFont().family();
+            opened = dynamic_cast<QFontDialog&>(d).currentFont();
             return int(QDialog::Accepted);
         });
         f.tsEditorDisplay->btnFont->click();
-        EXPECT_EQ(opened, c.shown);
+        EXPECT_EQ(opened.family(), c.shown);
+        EXPECT_FALSE(opened.italic()); // the upright style, whatever the family calls it
+        EXPECT_FALSE(opened.bold());
         f.btnOK->click();
         EXPECT_EQ(storage.Read(Settings::FontName), c.shown);
+        EXPECT_FALSE(f.tsEditorDisplay->SampleFont().italic());
     }
 }
 
