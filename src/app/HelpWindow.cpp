@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -20,6 +21,8 @@ QPointer<THelpWindow>& theWindow() {
     return window;
 }
 
+const QSize kDesignedSize(720, 620);
+
 bool isHelpPage(const QUrl& url) {
     return url.scheme() == QLatin1String("qrc");
 }
@@ -31,7 +34,7 @@ THelpWindow::THelpWindow(QWidget* parent)
     , m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(720, 620);
+    resize(kDesignedSize);
 
     m_browser->setOpenLinks(false);
     setCentralWidget(m_browser);
@@ -75,10 +78,36 @@ THelpWindow* THelpWindow::Open(const QUrl& page) {
     if (!window)
         window = new THelpWindow(modal);
     window->showPage(page);
+    // Placed when it appears; once open it stays where the user put it.
+    if (!window->isVisible())
+        window->PlaceOver(modal ? modal : QApplication::activeWindow());
     window->show();
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void THelpWindow::PlaceOver(const QWidget* anchor) {
+    if (anchor == this)
+        anchor = nullptr;
+    QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    winId(); // the platform window knows its frame's size before the window is first shown
+    // The designed size, smaller where the screen is; the frame needs a little room as well.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize size = kDesignedSize.boundedTo(available.size() - frame);
+    resize(size);
+    const QPoint centre = anchor ? anchor->frameGeometry().center() : available.center();
+    QRect bounds(QPoint(), size + frame);
+    bounds.moveCenter(centre);
+    // Kept on the screen: the right and bottom edges first, then the top left wins.
+    bounds.moveRight(qMin(bounds.right(), available.right()));
+    bounds.moveBottom(qMin(bounds.bottom(), available.bottom()));
+    bounds.moveLeft(qMax(bounds.left(), available.left()));
+    bounds.moveTop(qMax(bounds.top(), available.top()));
+    move(bounds.topLeft());
 }
 
 void THelpWindow::showPage(const QUrl& page) {
@@ -100,7 +129,9 @@ void THelpWindow::followLink(const QUrl& link) {
 void THelpWindow::updateTitle() {
     const QString title = m_browser->documentTitle();
     const QString base = ApplicationTitle() + tr(" Help");
-    setWindowTitle(title.isEmpty() ? base : title + QStringLiteral(" - ") + base);
+    // The contents page carries the window's own name as its title: said once, not twice.
+    const bool plain = title.isEmpty() || title == base;
+    setWindowTitle(plain ? base : title + QStringLiteral(" - ") + base);
 }
 
 } // namespace vorn

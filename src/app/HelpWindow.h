@@ -23,6 +23,9 @@ public:
     static THelpWindow* Current();
 
     void showPage(const QUrl& page);
+    // Centres the window on anchor (the screen when there is none) at its designed size or the
+    // screen's, whichever is smaller, and keeps it wholly on the screen.
+    void PlaceOver(const QWidget* anchor);
     QUrl currentPage() const;
     QTextBrowser* browser() const { return m_browser; }
     QAction* backAction() const { return m_back; }

@@ -1,5 +1,6 @@
 #include "app/ImagesDataModule.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -203,15 +204,29 @@ void Key(QPainter& p, QPointF at, qreal size) {
     p.drawLine(QPointF(at.x() + size * 0.8, mid), QPointF(at.x() + size * 0.8, mid + size * 0.2));
 }
 
+// The program's own picture, in a 16 by 16 grid: a database with a table in front of it.
+void ProgramPicture(QPainter& p) {
+    Cylinder(p, QRectF(0.5, 1.5, 9, 12), kYellow);
+    Grid(p, QRectF(6.5, 7.5, 9, 8), kLightBlue);
+}
+
 } // namespace
+
+QImage DrawProgramIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    ProgramPicture(painter);
+    painter.end();
+    return image;
+}
 
 TImagesDataModule::TImagesDataModule() {
     m_images16.insert(Img16::Editor,
                       Draw(Size16, [](QPainter& p) { Page(p, QRectF(2.5, 0.5, 11, 15), 5); }));
-    m_images16.insert(Img16::DataBrowser, Draw(Size16, [](QPainter& p) {
-                          Cylinder(p, QRectF(0.5, 1.5, 9, 12), kYellow);
-                          Grid(p, QRectF(6.5, 7.5, 9, 8), kLightBlue);
-                      }));
+    m_images16.insert(Img16::DataBrowser, Draw(Size16, ProgramPicture));
     m_images16.insert(Img16::Connection, Draw(Size16, Plug));
     m_images16.insert(Img16::Refresh, Draw(Size16, Refresh));
     m_images16.insert(Img16::Execute, Draw(Size16, Execute));
@@ -262,6 +277,10 @@ TImagesDataModule::TImagesDataModule() {
                           p.drawText(QRectF(1.5, 4.5, 17, 11), Qt::AlignCenter,
                                      QStringLiteral("abc"));
                       }));
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        m_programIcon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
+    // Every window without an icon of its own, dialogs at start-up included, shows the program's.
+    QApplication::setWindowIcon(m_programIcon);
     g_instance = this;
 }
 
@@ -272,6 +291,10 @@ TImagesDataModule::~TImagesDataModule() {
 
 TImagesDataModule* ImagesDM() {
     return g_instance;
+}
+
+QIcon ProgramIcon() {
+    return g_instance ? g_instance->programIcon() : QIcon();
 }
 
 QIcon Image16(int index) {

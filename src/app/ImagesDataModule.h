@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QObject>
 #include <QSize>
 
@@ -45,6 +46,8 @@ public:
     // The image at an index of the list; an empty icon for an index the list does not hold.
     QIcon img16x16VORN(int index) const { return m_images16.value(index); }
     QIcon img20x20DataBrowser(int index) const { return m_images20.value(index); }
+    // The program's icon in the sizes desktops ask for (16 to 256 pixels).
+    QIcon programIcon() const { return m_programIcon; }
 
     static constexpr QSize Size16{16, 16};
     static constexpr QSize Size20{20, 20};
@@ -52,10 +55,15 @@ public:
 private:
     QHash<int, QIcon> m_images16;
     QHash<int, QIcon> m_images20;
+    QIcon m_programIcon;
 };
 
 // The one instance; nullptr before start-up and after shut-down.
 TImagesDataModule* ImagesDM();
+// The program's icon drawn at size by size pixels (no application object needed).
+QImage DrawProgramIcon(int size);
+// The program's icon, or an empty icon while no image list exists.
+QIcon ProgramIcon();
 // An image of the 16 by 16 list, or an empty icon while no image list exists.
 QIcon Image16(int index);
 

@@ -345,8 +345,9 @@ void TLoginForm::done(int result) {
 void TLoginForm::showEvent(QShowEvent* event) {
     if (!m_versionShown) {
         m_versionShown = true;
+        // A release build has no special-build name: no blank is left at the end for it.
         setWindowTitle(windowTitle() + QLatin1Char(' ') +
-                       tr("Version %1 %2").arg(ProgramVersion(), ProgramSpecialBuild()));
+                       tr("Version %1 %2").arg(ProgramVersion(), ProgramSpecialBuild()).trimmed());
     }
     QDialog::showEvent(event);
 }

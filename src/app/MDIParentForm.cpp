@@ -108,26 +108,44 @@ void TMDIParentForm::ShowAsChild() {
 void TMDIParentForm::PlaceChild() {
     const TWindowPosition stored = AppObject().Storage().ReadWindowPosition(StorageClassName());
     QWidget* frame = m_subWindow ? static_cast<QWidget*>(m_subWindow.data()) : this;
-    if (InNormalState()) {
-        if (TMDIParentForm* other = FindOtherInstance(this)) {
-            frame->move(other->CascadeLeft + kCascadeStep, other->CascadeTop + kCascadeStep);
-            other->CascadeLeft += kCascadeStep;
-            other->CascadeTop += kCascadeStep;
-        } else {
-            frame->move(stored.Left != -1 ? stored.Left : frame->x(),
-                        stored.Top != -1 ? stored.Top : frame->y());
-        }
-        // A window placed by cascading is itself an origin later windows can be offset from.
-        CascadeLeft = frame->x();
-        CascadeTop = frame->y();
-    }
+    // A default size is a wish for a usable window: it never exceeds the child area, so the
+    // whole window is reachable. A stored size is the user's own and is taken as it is.
+    const QSize fit = DefaultSizeLimit();
     const int width = stored.Width != -1   ? stored.Width
-                      : DefaultWidth != -1 ? DefaultWidth
+                      : DefaultWidth != -1 ? qMin(DefaultWidth, fit.width())
                                            : frame->width();
     const int height = stored.Height != -1   ? stored.Height
-                       : DefaultHeight != -1 ? DefaultHeight
+                       : DefaultHeight != -1 ? qMin(DefaultHeight, fit.height())
                                              : frame->height();
     frame->resize(width, height);
+    if (!InNormalState())
+        return;
+    if (TMDIParentForm* other = FindOtherInstance(this)) {
+        frame->move(other->CascadeLeft + kCascadeStep, other->CascadeTop + kCascadeStep);
+        other->CascadeLeft += kCascadeStep;
+        other->CascadeTop += kCascadeStep;
+    } else {
+        // The child area chose a free place for the window at its smaller first size; at its
+        // real size it is moved back inside where it would stick out.
+        const auto inside = [](int at, int extent, int limit) {
+            return limit == QWIDGETSIZE_MAX ? at : qMax(0, qMin(at, limit - extent));
+        };
+        frame->move(stored.Left != -1 ? stored.Left : inside(frame->x(), width, fit.width()),
+                    stored.Top != -1 ? stored.Top : inside(frame->y(), height, fit.height()));
+    }
+    // A window placed by cascading is itself an origin later windows can be offset from.
+    CascadeLeft = frame->x();
+    CascadeTop = frame->y();
+}
+
+QSize TMDIParentForm::DefaultSizeLimit() const {
+    QMdiArea* area = m_subWindow ? m_subWindow->mdiArea() : nullptr;
+    if (!area || !area->isVisible())
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    // An area not yet laid out (tiny) imposes nothing.
+    const QSize size = area->viewport()->size();
+    return {size.width() < 200 ? QWIDGETSIZE_MAX : size.width(),
+            size.height() < 150 ? QWIDGETSIZE_MAX : size.height()};
 }
 
 void TMDIParentForm::StorePosition() {

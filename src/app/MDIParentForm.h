@@ -41,7 +41,8 @@ private:
 //    not use the connection again.
 //  - Placement: a child window is placed when first shown, 22 pixels right and down of the
 //    window of its class that has gone longest without the focus, else at the stored position
-//    of its class; its size is the stored one, else DefaultWidth/DefaultHeight.
+//    of its class; its size is the stored one, else DefaultWidth/DefaultHeight (never larger
+//    than the child area).
 //  - Storing: when destroyed in the normal state, as a child window, and as the last window of
 //    its class, it stores its bounds under its class name (StorageClassName()).
 //  - Closing destroys the window.
@@ -119,6 +120,8 @@ protected:
 private:
     friend void SetConnection(TMDIParentForm* window, TvnConnection* connection);
     void PlaceChild();
+    // The largest default size that fits the child area.
+    QSize DefaultSizeLimit() const;
     void StorePosition();
     bool InNormalState() const;
 

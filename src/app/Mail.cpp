@@ -29,7 +29,8 @@ UrlOpener SetUrlOpener(UrlOpener opener) {
 }
 
 QString MailLink(const QString& address, const QString& subject) {
-    return address + QStringLiteral("?subject=") + subject + QLatin1Char('&');
+    // Nothing follows the subject: a dangling "&" would reach the mail program as an empty field.
+    return address + QStringLiteral("?subject=") + subject;
 }
 
 void LaunchMail(const QString& address, const QString& subject) {

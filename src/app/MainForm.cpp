@@ -43,6 +43,9 @@ QString PlainCaption(QString caption) {
 // child windows.
 const QColor kAppWorkspace(171, 171, 171);
 
+// Window > Cascade offsets each window by about a title bar's height from the one before.
+constexpr int kCascadeOffset = 26;
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
@@ -50,7 +53,7 @@ TMainForm::TMainForm(QWidget* parent)
     , MDIArea(new QMdiArea(this)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProgramName());
-    setWindowIcon(Image16(Img16::DataBrowser));
+    setWindowIcon(ProgramIcon());
 
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
     MDIArea->setBackground(kAppWorkspace);
@@ -150,8 +153,7 @@ void TMainForm::BuildActions() {
     actCascade = NewAction(tr("&Cascade"));
     actTile = NewAction(tr("&Tile"));
     actArrangeAll = NewAction(tr("&Arrange All"));
-    connect(actCascade, &QAction::triggered, this,
-            Guarded([this] { MDIArea->cascadeSubWindows(); }));
+    connect(actCascade, &QAction::triggered, this, Guarded([this] { Cascade(); }));
     connect(actTile, &QAction::triggered, this, Guarded([this] { MDIArea->tileSubWindows(); }));
     connect(actArrangeAll, &QAction::triggered, this, Guarded([this] { ArrangeAll(); }));
 
@@ -285,6 +287,32 @@ void TMainForm::ArrangeAll() {
         window->move(x, y - size.height());
         x += size.width();
     }
+}
+
+void TMainForm::Cascade() {
+    // Qt's own cascade shrinks every window to its smallest size; here each keeps its size and
+    // only moves, one title bar's step right and down of the one before, starting again at the
+    // top left when the next would leave the area. Minimised windows stay where they are.
+    const QRect area = MDIArea->viewport()->rect();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : MDIArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    }
+    QMdiSubWindow* active = MDIArea->activeSubWindow();
+    int offset = 0;
+    for (QMdiSubWindow* window : windows) {
+        if (window->isMaximized())
+            window->showNormal();
+        if (offset > 0 &&
+            (offset + window->height() > area.height() || offset + window->width() > area.width()))
+            offset = 0;
+        window->move(offset, offset);
+        window->raise();
+        offset += kCascadeOffset;
+    }
+    if (active && windows.contains(active))
+        MDIArea->setActiveSubWindow(active);
 }
 
 void TMainForm::OpenDataBrowser() {

@@ -34,6 +34,8 @@ public:
     void UpdateWindowList();
     // Window > Arrange All: the minimised child windows lined up along the bottom.
     void ArrangeAll();
+    // Window > Cascade: every normal child window moves, keeping its size.
+    void Cascade();
 
     // The twelve create actions in menu order.
     const QList<QAction*>& CreateActions() const { return m_createActions; }

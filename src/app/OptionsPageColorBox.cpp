@@ -35,6 +35,19 @@ constexpr QSize kSwatchSize(28, 14);
 TOptionsPageColorBox::TOptionsPageColorBox(QWidget* parent)
     : QPushButton(parent) {
     setIconSize(kSwatchSize);
+    // As wide as its widest name, so that showing another colour never changes its width (nor
+    // the dialog's).
+    int widest = 0;
+    for (const QString& text : {ColorText(clWindow), ColorText(RgbColor(0xFF, 0xFF, 0xFE))}) {
+        setColor(0);
+        setText(text);
+        widest = qMax(widest, sizeHint().width());
+    }
+    for (const NamedColor& named : kBasicColors) {
+        setColor(named.color);
+        widest = qMax(widest, sizeHint().width());
+    }
+    setMinimumWidth(widest);
     setColor(0);
     connect(this, &QPushButton::clicked, this, Guarded([this] { choose(); }));
 }
@@ -60,6 +73,12 @@ void TOptionsPageColorBox::setColor(TColor color) {
     painter.end();
     setIcon(QIcon(swatch));
     setText(ColorText(color));
+}
+
+void TOptionsPageColorBox::clear() {
+    m_color = 0;
+    setIcon(QIcon());
+    setText(QString());
 }
 
 void TOptionsPageColorBox::choose() {

@@ -18,6 +18,8 @@ public:
     TColor color() const { return m_color; }
     // Shows a colour; emits nothing.
     void setColor(TColor color);
+    // Shows no colour at all (nothing chosen yet); emits nothing.
+    void clear();
 
     // Runs the colour dialog on the current colour; on OK the box takes the colour chosen and
     // emits colorChosen.

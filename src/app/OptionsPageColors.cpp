@@ -138,6 +138,7 @@ void TOptionsPageColors::Load(const TvnStorage& storage) {
             item->setData(Qt::UserRole, i);
         }
     }
+    ShowSelectedStyle();
     LoadStyles(storage, m_styles);
     edSample->applyOptions(storage);
     m_lexer->setStyles(m_styles);
@@ -166,8 +167,21 @@ void TOptionsPageColors::ElementChosen() {
 }
 
 void TOptionsPageColors::ShowSelectedStyle() {
-    if (m_selected < 0)
+    // Until an element is chosen the boxes show nothing and cannot be changed: any colour they
+    // showed would belong to no element.
+    const bool chosen = m_selected >= 0;
+    for (QWidget* control : std::initializer_list<QWidget*>{cbxForeground, cbxBackground, cbBold,
+                                                            cbItalic, cbUnderline})
+        control->setEnabled(chosen);
+    if (!chosen) {
+        const QSignalBlocker blockBold(cbBold), blockItalic(cbItalic), blockUnderline(cbUnderline);
+        cbxForeground->clear();
+        cbxBackground->clear();
+        cbBold->setChecked(false);
+        cbItalic->setChecked(false);
+        cbUnderline->setChecked(false);
         return;
+    }
     const TTsqlStyle& style = m_styles[m_selected];
     // Showing a style is no change to it.
     m_showing = true;

@@ -2,6 +2,7 @@
 
 #include "app/ErrorHandler.h"
 #include "app/Help.h"
+#include "app/OptionsNumberField.h"
 #include "app/OptionsPageColorBox.h"
 #include "core/SettingsKeys.h"
 #include "widgets/ControlEnabling.h"
@@ -30,6 +31,7 @@ TOptionsPageDataBrowser::TOptionsPageDataBrowser(QWidget* parent)
     SetHelpContext(this, HelpContext::OptionsDataBrowser);
     seRows->setNumeric(true);
     seRows->setKeep(true);
+    FitNumberField(seRows, 10);
     lbRows->setBuddy(seRows);
     lbColor->setBuddy(cbxSysObjectColor);
 

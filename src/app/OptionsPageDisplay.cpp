@@ -2,11 +2,14 @@
 
 #include "app/ErrorHandler.h"
 #include "app/Help.h"
+#include "app/OptionsNumberField.h"
 #include "core/SettingsKeys.h"
 #include "widgets/Dialogs.h"
+#include "widgets/EditorOptions.h"
 #include "widgets/SuperEdit.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +35,8 @@ TOptionsPageDisplay::TOptionsPageDisplay(QWidget* parent)
     SetHelpContext(this, HelpContext::OptionsEditorDisplay);
     seRightMargin->setNumeric(true);
     seGutterWidth->setNumeric(true);
+    FitNumberField(seRightMargin, 4);
+    FitNumberField(seGutterWidth, 4);
 
     auto* margins = new QGridLayout(gbMarginGutter);
     auto* rightMarginLabel = new QLabel(tr("Right &margin:"), gbMarginGutter);
@@ -74,8 +79,26 @@ void TOptionsPageDisplay::SetSampleFont(const QFont& font) {
     lbFontName->setText(font.family());
 }
 
+QFont TOptionsPageDisplay::WithStyleName(QFont font) {
+    // The font dialog finds a font's style by name and knows "Normal" and "Regular" only; for a
+    // family whose upright style is called otherwise ("Book") it would preselect its first
+    // style, often an oblique one, and OK without changes would make the editor italic.
+    if (!font.styleName().isEmpty())
+        return font;
+    const QString family = font.family();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // Oblique styles count as slanted too (QFontDatabase::italic() says no to them).
+        const bool slanted = QFontDatabase::font(family, style, 10).style() != QFont::StyleNormal;
+        if (slanted == font.italic() && QFontDatabase::bold(family, style) == font.bold()) {
+            font.setStyleName(style);
+            break;
+        }
+    }
+    return font;
+}
+
 void TOptionsPageDisplay::ChooseFont() {
-    QFontDialog dialog(SampleFont(), this);
+    QFontDialog dialog(WithStyleName(SampleFont()), this);
     if (Dialogs().exec(dialog) != QDialog::Accepted)
         return;
     // The current font is the one chosen when the dialog closes with OK.
@@ -84,9 +107,9 @@ void TOptionsPageDisplay::ChooseFont() {
 }
 
 void TOptionsPageDisplay::Load(const TvnStorage& storage) {
-    QFont font(storage.Read(Settings::FontName));
-    // Where the named font is missing, the sample falls back to a fixed-pitch one, as an
-    // editor font would.
+    // A stored font that is not installed gives way to the editor's fallback, which the sample,
+    // the name and the font dialog then show, so OK without changes keeps a monospace font.
+    QFont font(EditorFontFamily(storage.Read(Settings::FontName)));
     font.setStyleHint(QFont::TypeWriter);
     if (const int size = storage.Read(Settings::FontSize); size > 0)
         font.setPointSize(size);

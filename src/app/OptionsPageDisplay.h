@@ -29,6 +29,8 @@ public:
     // Runs the font dialog on the sample's font; on OK the label shows the new font's name and
     // the sample takes the whole font.
     void ChooseFont();
+    // The font with the name of its style in its family set, so the font dialog preselects it.
+    static QFont WithStyleName(QFont font);
     QFont SampleFont() const;
     void SetSampleFont(const QFont& font);
 

@@ -1,6 +1,7 @@
 #include "app/OptionsPageEditor.h"
 
 #include "app/Help.h"
+#include "app/OptionsNumberField.h"
 #include "core/SettingsKeys.h"
 #include "widgets/SuperEdit.h"
 
@@ -61,6 +62,8 @@ TOptionsPageEditor::TOptionsPageEditor(QWidget* parent)
     setObjectName(QStringLiteral("tsEditorGeneral"));
     SetHelpContext(this, HelpContext::OptionsEditorGeneral);
     seBlockIndent->setNumeric(true);
+    FitNumberField(seBlockIndent, 4);
+    FitNumberField(seTabStops, 12); // several stops may be typed
 
     auto* options = new QGridLayout(gbEditorOptions);
     constexpr int rowsPerColumn = 10;
@@ -77,6 +80,8 @@ TOptionsPageEditor::TOptionsPageEditor(QWidget* parent)
     for (const FixedBox& fixed : kFixedBoxes) {
         auto* box = new QCheckBox(tr(fixed.caption), gbEditorOptions);
         box->setChecked(fixed.checked);
+        // Neither loaded nor stored: shown disabled, so nobody ticks one and expects a change.
+        box->setEnabled(false);
         FixedBoxes.append(box);
         place(box);
     }
@@ -86,6 +91,7 @@ TOptionsPageEditor::TOptionsPageEditor(QWidget* parent)
                             tr("Visual Studio"), tr("Other")});
 
     auto* fields = new QFormLayout;
+    fields->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto addField = [&](const QString& caption, QWidget* field) {
         auto* label = new QLabel(caption, this);
         label->setBuddy(field);

@@ -195,6 +195,8 @@ void TRegistrationForm::ShowConnectString(const QString& text) {
     }
     m_shownConnectString = shown;
     seConnectString->setText(shown);
+    // A long string shows its start (provider and server), also while the field is disabled.
+    seConnectString->setCursorPosition(0);
 }
 
 QString TRegistrationForm::ConnectStringText() const {

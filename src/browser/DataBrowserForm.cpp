@@ -11,8 +11,8 @@ namespace vorn {
 TDataBrowserForm::TDataBrowserForm(QWidget* owner, bool asMDIChild)
     : TMDIParentForm(owner, asMDIChild)
     , lblContents(NewPlaceholderLabel(
-          this, tr("The objects of the chosen database, one tab per kind, and the "
-                   "properties of the selected objects are shown here."))) {
+          this, tr("Browsing the objects of a database, one tab per kind, with the "
+                   "properties of the selected objects, is not available in this version."))) {
     setObjectName(QStringLiteral("DataBrowserForm"));
     setWindowTitle(tr("DataBrowser"));
     setWindowIcon(Image16(Img16::DataBrowser));
@@ -23,7 +23,9 @@ TDataBrowserForm::TDataBrowserForm(QWidget* owner, bool asMDIChild)
     ToolBar1 = frame.toolBar;
     ToolButton2 = frame.selector;
     StatusBar1 = frame.statusBar;
-    resize(760, 520);
+    // The size of a first window, before the user has left one behind.
+    DefaultWidth = 760;
+    DefaultHeight = 520;
 }
 
 TDataBrowserForm::~TDataBrowserForm() = default;

@@ -11,8 +11,8 @@ namespace vorn {
 TEditorForm::TEditorForm(QWidget* owner, bool asMDIChild)
     : TMDIParentForm(owner, asMDIChild)
     , lblContents(NewPlaceholderLabel(
-          this, tr("The statements being written, one tab per file, and the results "
-                   "of the last query are shown here."))) {
+          this, tr("Writing and running statements, one tab per file, with the "
+                   "results of the last query, is not available in this version."))) {
     setObjectName(QStringLiteral("EditorForm"));
     setWindowTitle(tr("SQL Editor"));
     setWindowIcon(Image16(Img16::Editor));
@@ -21,7 +21,9 @@ TEditorForm::TEditorForm(QWidget* owner, bool asMDIChild)
     ToolBar1 = frame.toolBar;
     ToolButton2 = frame.selector;
     StatusBar1 = frame.statusBar;
-    resize(640, 460);
+    // The size of a first window, before the user has left one behind.
+    DefaultWidth = 640;
+    DefaultHeight = 460;
 }
 
 TEditorForm::~TEditorForm() = default;

@@ -5,7 +5,6 @@
 #include "app/vnApplication.h"
 #include "app/vnQtApplication.h"
 #include "browser/DataBrowserForm.h"
-#include "core/ProgramInfo.h"
 #include "editor/EditorForm.h"
 
 #include <QApplication>
@@ -16,9 +15,6 @@ int main(int argc, char* argv[]) {
     TvnQtApplication app(argc, argv); // errors of any event reach the error handler
     // The application object (settings, registrations, connections) outlives every window.
     AppObjectScope appObject;
-    QApplication::setApplicationName(ProgramName());
-    QApplication::setApplicationDisplayName(ProgramName());
-    QApplication::setApplicationVersion(ProgramVersion());
 
     int result = 0;
     {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace vorn {
 
@@ -19,6 +21,7 @@ public:
         QMessageBox box(icon, caption, text, buttons,
                         parent ? parent : QApplication::activeWindow());
         box.setDefaultButton(defaultButton);
+        FitCaption(box);
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
     int exec(QDialog& dialog) override { return dialog.exec(); }
@@ -49,6 +52,19 @@ DialogSeam* SetDialogSeam(DialogSeam* seam) {
     DialogSeam* previous = g_seam;
     g_seam = seam;
     return previous;
+}
+
+void FitCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    // A message box sizes itself to its text; a short text left the caption cut off in the frame.
+    // Room for the caption as the title bar's bold font draws it, and for the frame's buttons.
+    QFont font = box.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QString ApplicationTitle() {

@@ -37,6 +37,8 @@ DialogSeam* SetDialogSeam(DialogSeam* seam);
 
 // The application title every box carries as its caption.
 QString ApplicationTitle();
+// Widens a message box so that its caption fits in the title bar.
+void FitCaption(QMessageBox& box);
 
 // A Yes/No confirmation; true when Yes was chosen. Confirmations of something that cannot be
 // undone (deleting, dropping) pass QMessageBox::No, so Enter does not do it.

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QRegularExpression>
 
@@ -346,6 +347,17 @@ EditorKeyHandler& KeyHandler(QsciScintilla& editor) {
 
 } // namespace
 
+QString EditorFontFamily(const QString& stored) {
+    if (!stored.isEmpty() && QFontDatabase::hasFamily(stored))
+        return stored;
+    // A name from another system (the default among them) is not installed here; a font Qt
+    // would substitute for it is proportional, which no code editor should be.
+    const QString packaged = QStringLiteral("DejaVu Sans Mono");
+    if (QFontDatabase::hasFamily(packaged))
+        return packaged;
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
 int TabWidthFromStops(const QString& tabStops) {
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     const QStringList items = tabStops.split(separators, Qt::SkipEmptyParts);
@@ -426,7 +438,8 @@ void ApplyEditorOptions(const TvnStorage& storage, QsciScintilla& editor) {
     KeyHandler(editor).configure(scheme, has(eoGroupUndo), has(eoKeepTrailingBlanks));
     editor.setIndentationWidth(std::max(1, storage.Read(Settings::BlockIndent)));
 
-    QFont font(storage.Read(Settings::FontName), std::max(1, storage.Read(Settings::FontSize)));
+    QFont font(EditorFontFamily(storage.Read(Settings::FontName)),
+               std::max(1, storage.Read(Settings::FontSize)));
     font.setBold(storage.Read(Settings::FontBold));
     editor.setFont(font);
     editor.setMarginsFont(font);

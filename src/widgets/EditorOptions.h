@@ -38,6 +38,10 @@ enum TKeyMapping : int {
 // other settings leaves nothing of the previous ones behind.
 void ApplyEditorOptions(const TvnStorage& storage, QsciScintilla& editor);
 
+// The editor font family for a stored "Font name": the stored one when it is installed, else the
+// monospace font the program installs with it ("DejaVu Sans Mono"), else the system's fixed font.
+QString EditorFontFamily(const QString& stored);
+
 // The tab width a "Tab stops" text gives: its first position ("8", "4 8 12", "4,8"); 8 when the
 // text holds no positive number.
 int TabWidthFromStops(const QString& tabStops);

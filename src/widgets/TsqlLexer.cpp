@@ -3,6 +3,7 @@
 #include "core/SettingsKeys.h"
 #include "core/TsqlTokenizer.h"
 #include "widgets/Colors.h"
+#include "widgets/EditorOptions.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -84,7 +85,7 @@ char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
 
 TsqlLexer::TsqlLexer(QObject* parent)
     : QsciLexerCustom(parent)
-    , m_baseFont(QString::fromLatin1(Settings::FontName.defaultValue),
+    , m_baseFont(EditorFontFamily(QString::fromLatin1(Settings::FontName.defaultValue)),
                  Settings::FontSize.defaultValue) {
     setDefaultFont(m_baseFont);
     setDefaultColor(Qt::black);

@@ -23,3 +23,15 @@ TEST(Dialogs, ConfirmAndMessagesGoThroughTheSeam) {
     EXPECT_EQ(Dialogs().exec(dialog), QDialog::Rejected);
     EXPECT_EQ(dialogs.dialogs(), QStringList({"QDialog", "QDialog"}));
 }
+
+// A short message under a long caption: the box grows so that the title bar can show the caption.
+TEST(Dialogs, MessageBoxIsWideEnoughForItsCaption) {
+    const QString caption = QStringLiteral("VORN for SQL Server: a caption longer than the text");
+    QMessageBox box(QMessageBox::Information, caption, QStringLiteral("Done."), QMessageBox::Ok);
+    FitCaption(box);
+    box.show();
+    QFont bold = box.font();
+    bold.setBold(true);
+    EXPECT_GT(box.width(), QFontMetrics(bold).horizontalAdvance(caption));
+    box.hide();
+}

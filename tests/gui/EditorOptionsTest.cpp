@@ -132,7 +132,8 @@ TEST_F(EditorOptions, IndentFontMarginAndGutterFollowTheSettings) {
     EXPECT_EQ(editor.edgeColumn(), 80);
     EXPECT_EQ(editor.marginWidth(0), 32);
     EXPECT_TRUE(editor.marginLineNumbers(0));
-    EXPECT_EQ(lexer.font(tcomment).family(), QStringLiteral("Courier New"));
+    // The default name is not installed here: the packaged monospace font stands in.
+    EXPECT_EQ(lexer.font(tcomment).family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_EQ(lexer.font(tcomment).pointSize(), 10);
 
     storage.Write(Settings::BlockIndent, 4);

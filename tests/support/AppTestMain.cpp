@@ -10,6 +10,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vorn::test::ScopedVornHome home;
     vorn::TvnQtApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
     return RUN_ALL_TESTS();
 }

@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vorn::test::ScopedVornHome home;
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VORN for SQL Server"));
+    QApplication::setApplicationName(QStringLiteral("VORN for SQL Server"));
     return RUN_ALL_TESTS();
 }

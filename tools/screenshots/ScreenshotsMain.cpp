@@ -14,7 +14,6 @@
 #include "app/vnApplication.h"
 #include "app/vnQtApplication.h"
 #include "browser/DataBrowserForm.h"
-#include "core/ProgramInfo.h"
 #include "core/SettingsKeys.h"
 #include "editor/EditorForm.h"
 
@@ -64,8 +63,6 @@ int main(int argc, char* argv[]) {
     }
     TvnQtApplication app(argc, argv);
     AppObjectScope appObject;
-    QApplication::setApplicationName(ProgramName());
-    QApplication::setApplicationDisplayName(ProgramName());
     const QStringList arguments = QApplication::arguments();
     QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("/tmp/vorn-screens"));
     if (!folder.mkpath(QStringLiteral("."))) {
@@ -91,10 +88,9 @@ int main(int argc, char* argv[]) {
         if (TvnConnection* connection = AppObject().Connect(AppObject().Registrations().Items(0)))
             AppObject().SetCurrentConnection(connection);
     }
-    TMDIParentForm* browser = OpenChildWindow(ChildWindowKind::DataBrowser);
-    TMDIParentForm* editor = OpenChildWindow(ChildWindowKind::Editor);
-    browser->SubWindow()->setGeometry(10, 10, 640, 440);
-    editor->SubWindow()->setGeometry(380, 220, 620, 420);
+    // The windows place and size themselves, as they do for a user.
+    OpenChildWindow(ChildWindowKind::DataBrowser);
+    OpenChildWindow(ChildWindowKind::Editor);
     mainForm->UpdateWindowList();
     tools::SavePicture(*mainForm, folder, QStringLiteral("main-window"));
 

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -170,4 +171,38 @@ TEST(Help, HelpOpenedFromAModalDialogStaysUsable) {
     EXPECT_TRUE(window->isWindow());
     dialog.close();
     window->close();
+}
+
+// Opened from a dialog the help is centred on it, no larger than the screen and wholly on it.
+TEST(Help, OpensCentredOnItsDialogAndOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QRect dialog;
+        bool centred; // false: the screen's edge moves the help inwards
+    };
+    const Case cases[] = {
+        {QRect(QPoint(), QSize(300, 200)).translated(screen.center() - QPoint(150, 100)), true},
+        {QRect(screen.right() - 320, screen.bottom() - 220, 300, 200), false},
+        {QRect(screen.left(), screen.top(), 200, 150), false},
+    };
+    for (const Case& c : cases) {
+        QDialog dialog;
+        dialog.setModal(true);
+        dialog.setGeometry(c.dialog);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        THelpWindow* window = THelpWindow::Current();
+        ASSERT_TRUE(window);
+        const QRect help = window->frameGeometry();
+        EXPECT_TRUE(screen.contains(help))
+            << help.x() << "," << help.y() << " " << help.width() << "x" << help.height();
+        EXPECT_EQ(window->width(), qMin(720, screen.width()));
+        if (c.centred) { // within the width of a window frame
+            EXPECT_NEAR(help.center().x(), dialog.frameGeometry().center().x(), 4);
+            EXPECT_NEAR(help.center().y(), dialog.frameGeometry().center().y(), 4);
+        }
+        dialog.close();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

@@ -42,7 +42,7 @@ TEST(Mail, JoinMailingListOpensASubscribeMessage) {
 
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0].toString(),
-              QStringLiteral("mailto:vorn-users-subscribe@lists.vorn-sql.org?subject=subscribe&"));
+              QStringLiteral("mailto:vorn-users-subscribe@lists.vorn-sql.org?subject=subscribe"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
@@ -59,14 +59,14 @@ TEST(Mail, TheListAddressComesFromTheSettings) {
 
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0].toString(),
-              QStringLiteral("mailto:dba-list@example.org?subject=subscribe&"));
+              QStringLiteral("mailto:dba-list@example.org?subject=subscribe"));
 }
 
 TEST(Mail, WithoutAMailProgramTheUserIsTold) {
     ScriptedDialogs dialogs;
     FakeDesktop desktop;
     EXPECT_EQ(MailLink(QStringLiteral("mailto:a@b.org"), QStringLiteral("hello")),
-              QStringLiteral("mailto:a@b.org?subject=hello&"));
+              QStringLiteral("mailto:a@b.org?subject=hello"));
 
     desktop.succeed = false;
     LaunchMail(QStringLiteral("mailto:a@b.org"), QStringLiteral("subscribe"));

@@ -172,6 +172,7 @@ TEST(RegistrationForm, PasswordOfTheStringIsNeverShownButKept) {
     form.SetSource(source);
     EXPECT_FALSE(form.seConnectString->text().contains("S3cret"));
     EXPECT_TRUE(form.seConnectString->text().contains("Password=********"));
+    EXPECT_EQ(form.seConnectString->cursorPosition(), 0); // the start shows, not the end
     EXPECT_EQ(form.GetSource(), source);
 
     // Editing another part keeps the password; typing a new one replaces it.

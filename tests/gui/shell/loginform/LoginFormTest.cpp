@@ -43,8 +43,9 @@ TEST_F(LoginForm, ColumnsCaptionsAndRows) {
     OnLoginForm(env.dialogs(), [&](TLoginForm& form) {
         EXPECT_EQ(form.windowTitle(), QString("Server Login"));
         form.show();
-        EXPECT_EQ(form.windowTitle(),
-                  QString("Server Login Version %1 %2").arg(ProgramVersion(), SpecialBuildText()));
+        EXPECT_EQ(form.windowTitle(), QString("Server Login Version %1 %2")
+                                          .arg(ProgramVersion(), SpecialBuildText())
+                                          .trimmed());
         form.hide();
         form.show(); // appended once only
         EXPECT_EQ(form.windowTitle().count("Version"), 1);

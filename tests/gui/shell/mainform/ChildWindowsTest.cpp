@@ -90,6 +90,75 @@ TEST_F(MainFormTest, ArrangeAllLinesTheMinimisedWindowsUpAlongTheBottom) {
     EXPECT_EQ(editors[1]->SubWindow()->geometry(), normal); // a normal window stays
 }
 
+// Without a stored size each class opens at its own usable size, shrunk to the child area when
+// the main window is smaller.
+TEST_F(MainFormTest, FirstWindowsOpenAtTheirDefaultSizeWithinTheChildArea) {
+    struct Case {
+        QSize mainWindow;
+        QSize browser, editor; // the expected frame sizes
+    };
+    const Case cases[] = {{{1200, 900}, {760, 520}, {640, 460}}, {{560, 420}, {}, {}}};
+    for (const Case& c : cases) {
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(c.mainWindow);
+        QCoreApplication::processEvents();
+        const QSize area = form->MDIArea->viewport()->size();
+        TMDIParentForm* browser = OpenChildWindow(ChildWindowKind::DataBrowser);
+        TMDIParentForm* editor = OpenChildWindow(ChildWindowKind::Editor);
+        ASSERT_TRUE(browser && editor);
+        const QSize browserSize = browser->SubWindow()->size();
+        const QSize editorSize = editor->SubWindow()->size();
+        // Where the area placed them, each is wholly inside it.
+        for (TMDIParentForm* window : {browser, editor})
+            EXPECT_TRUE(QRect(QPoint(), area).contains(window->SubWindow()->geometry()))
+                << window->SubWindow()->geometry().x() << ","
+                << window->SubWindow()->geometry().y();
+        if (c.browser.isValid()) {
+            EXPECT_EQ(browserSize, c.browser);
+            EXPECT_EQ(editorSize, c.editor);
+        } else {
+            EXPECT_EQ(browserSize, area); // both shrunk to the area, neither to a sliver
+            EXPECT_EQ(editorSize.height(), area.height());
+            EXPECT_GT(editorSize.width(), area.width() / 2);
+        }
+        for (TMDIParentForm* window : {browser, editor}) {
+            window->SubWindow()->showMaximized(); // so that closing stores no size
+            window->CloseWindow();
+        }
+        DeleteClosedWindows();
+    }
+}
+
+TEST_F(MainFormTest, CascadeMovesWindowsAndKeepsTheirSizes) {
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1200, 900);
+    TEditorForm* editors[] = {OpenEditor(), OpenEditor(), OpenEditor()};
+    editors[0]->SubWindow()->setGeometry(300, 200, 500, 350);
+    editors[1]->SubWindow()->setGeometry(40, 40, 560, 400);
+    editors[1]->SubWindow()->showMaximized();
+    editors[2]->SubWindow()->setGeometry(10, 10, 420, 300);
+    editors[2]->BringToFront();
+
+    form->actCascade->trigger();
+    const QList<QMdiSubWindow*> order = form->MDIArea->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(order.size(), 3);
+    for (int i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order[i]->pos(), QPoint(26 * i, 26 * i)) << i;
+    EXPECT_EQ(editors[0]->SubWindow()->size(), QSize(500, 350));
+    EXPECT_FALSE(editors[1]->SubWindow()->isMaximized());
+    EXPECT_EQ(editors[1]->SubWindow()->size(), QSize(560, 400)); // its normal size
+    EXPECT_EQ(editors[2]->SubWindow()->size(), QSize(420, 300));
+    EXPECT_EQ(form->MDIArea->activeSubWindow(), editors[2]->SubWindow()); // still on top
+}
+
+TEST_F(MainFormTest, MaximisedChildShowsInTheMainWindowCaptionOnly) {
+    TEditorForm* editor = OpenEditor();
+    editor->SubWindow()->showMaximized();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VORN for SQL Server - [SQL Editor]"));
+    editor->SubWindow()->showNormal();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VORN for SQL Server"));
+}
+
 struct SelectorItem {
     QString caption;
     bool checked;

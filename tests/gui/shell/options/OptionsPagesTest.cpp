@@ -219,7 +219,27 @@ TEST_F(OptionsColorsTest, ColourAndFontStyleChangesReachOnlyTheSelectedStyleAndA
 }
 
 TEST_F(OptionsColorsTest, WithoutAChosenElementTheBoxesChangeNothing) {
-    open();
+    TOptionsForm& f = open();
+    // Blank and disabled until an element is chosen; choosing one keeps the dialog's width.
+    QWidget* boxes[] = {colors().cbxForeground, colors().cbxBackground, colors().cbBold,
+                        colors().cbItalic, colors().cbUnderline};
+    for (QWidget* box : boxes)
+        EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(colors().cbxForeground->text(), QString());
+    EXPECT_EQ(colors().cbxBackground->text(), QString());
+    f.show();
+    f.tvSections->setCurrentItem(node("Colors", "Editor"));
+    const int width = f.width();
+    for (const char* element : {"Comment", "SQL reserved word", "Local temp object"}) {
+        ASSERT_TRUE(colors().SelectElement(element));
+        EXPECT_EQ(f.width(), width) << element;
+    }
+    for (QWidget* box : boxes)
+        EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(colors().cbxForeground->text(), "Aqua");
+    f.hide();
+    colors().lbElements->setCurrentRow(-1);
+
     colors().cbBold->click();
     dialogs.onDialog([](QDialog& d) {
         dynamic_cast<QColorDialog&>(d).setCurrentColor(Qt::red);

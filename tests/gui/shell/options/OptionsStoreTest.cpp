@@ -74,8 +74,8 @@ TEST_F(OptionsFormTest, OpensOnTheGeneralPageWithEveryDefaultOfAnEmptySettingsFi
     EXPECT_EQ(ed.seTabStops->text(), "8");
 
     const TOptionsPageDisplay& display = *f.tsEditorDisplay;
-    EXPECT_EQ(display.lbFontName->text(), "Courier New");
-    EXPECT_EQ(display.SampleFont().family(), "Courier New");
+    EXPECT_EQ(display.lbFontName->text(), "DejaVu Sans Mono"); // for the missing "Courier New"
+    EXPECT_EQ(display.SampleFont().family(), "DejaVu Sans Mono");
     EXPECT_EQ(display.SampleFont().pointSize(), 10);
     EXPECT_FALSE(display.SampleFont().bold());
     EXPECT_EQ(display.pnlSample->text(), "AaBbYyZz");
@@ -179,7 +179,7 @@ TEST_F(OptionsFormTest, OkStoresTheEditedValues) {
     EXPECT_FALSE(storage.Read(Settings::Gutter));
     EXPECT_EQ(storage.Read(Settings::RightMarginSize), 100);
     EXPECT_EQ(storage.Read(Settings::GutterWidth), 20);
-    EXPECT_EQ(storage.ReadString("Editor", "Font name", {}), "Courier New");
+    EXPECT_EQ(storage.ReadString("Editor", "Font name", {}), "DejaVu Sans Mono");
     EXPECT_EQ(storage.ReadString("Editor", "Font size", {}), "10");
     EXPECT_EQ(storage.ReadString("Editor", "Font bold", {}), "0");
 }
@@ -223,8 +223,10 @@ TEST_F(OptionsFormTest, DesignedBoxesOfTheEditorOptionsAreShownButNeverStored) {
         QStringList({"&Insert mode", "Over&write blocks", "Ena&ble Selection", "Enab&le Dragging",
                      "Enable Search &Highlight", "Find te&xt at cursor", "Use &syntax highlight"}));
     EXPECT_TRUE(fixed.last()->isHidden());
-    for (QCheckBox* box : fixed)
+    for (QCheckBox* box : fixed) {
+        EXPECT_FALSE(box->isEnabled()) << qPrintable(box->text()); // nothing to tick
         box->toggle();
+    }
     f.btnOK->click();
     EXPECT_EQ(storage.Read(Settings::EasyEditSourceOpts), 451);
 }
@@ -369,8 +371,38 @@ TEST_F(OptionsFormTest, CancelledFontDialogChangesNothing) {
     TOptionsForm& f = open();
     f.tsEditorDisplay->btnFont->click(); // the scripted seam rejects it
     EXPECT_EQ(dialogs.dialogs(), QStringList{"QFontDialog"});
-    EXPECT_EQ(f.tsEditorDisplay->lbFontName->text(), "Courier New");
+    EXPECT_EQ(f.tsEditorDisplay->lbFontName->text(), "DejaVu Sans Mono");
     EXPECT_EQ(f.tsEditorDisplay->SampleFont().pointSize(), 10);
+}
+
+// A stored font that is installed stays; one that is not gives way to the packaged monospace
+// font, which the font dialog opens on, so OK there without changes keeps the editor monospace.
+TEST_F(OptionsFormTest, MissingEditorFontFallsBackToTheInstalledMonospaceFont) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {{"Courier New", "DejaVu Sans Mono"},
+                          {"No Such Font 1", "DejaVu Sans Mono"},
+                          {"DejaVu Serif", "DejaVu Serif"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storage.Write(Settings::FontName, QString::fromLatin1(c.stored));
+        TOptionsForm& f = open();
+        EXPECT_EQ(f.tsEditorDisplay->lbFontName->text(), c.shown);
+        QFont opened;
+        dialogs.onDialog([&](QDialog& d) {
+            opened = dynamic_cast<QFontDialog&>(d).currentFont();
+            return int(QDialog::Accepted);
+        });
+        f.tsEditorDisplay->btnFont->click();
+        EXPECT_EQ(opened.family(), c.shown);
+        EXPECT_FALSE(opened.italic()); // the upright style, whatever the family calls it
+        EXPECT_FALSE(opened.bold());
+        f.btnOK->click();
+        EXPECT_EQ(storage.Read(Settings::FontName), c.shown);
+        EXPECT_FALSE(f.tsEditorDisplay->SampleFont().italic());
+    }
 }
 
 TEST_F(OptionsFormTest, CancelStoresNothing) {

@@ -1,0 +1,51 @@
+# Installs the build into a scratch prefix and checks that a desktop finds the program: the
+# executable, the .desktop entry naming it and its icon, the icon in every size, the metainfo
+# naming the entry. The entry and the metainfo are validated by the desktop's own tools where
+# they are installed. Run by CTest: cmake -DBUILD_DIR=... -DPREFIX=... -DAPP_ID=... -P <this>.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed")
+endif()
+
+set(desktop ${PREFIX}/share/applications/${APP_ID}.desktop)
+set(metainfo ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml)
+foreach(file ${PREFIX}/bin/vorn ${desktop} ${metainfo})
+    if(NOT EXISTS ${file})
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+foreach(size 16 24 32 48 64 128 256)
+    set(icon ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+    if(NOT EXISTS ${icon})
+        message(FATAL_ERROR "not installed: ${icon}")
+    endif()
+endforeach()
+
+file(STRINGS ${desktop} exec REGEX "^Exec=")
+file(STRINGS ${desktop} icon REGEX "^Icon=")
+if(NOT exec STREQUAL "Exec=vorn" OR NOT icon STREQUAL "Icon=${APP_ID}")
+    message(FATAL_ERROR "the desktop entry names '${exec}' and '${icon}'")
+endif()
+file(READ ${metainfo} meta)
+if(NOT meta MATCHES "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
+   OR meta MATCHES "@")
+    message(FATAL_ERROR "the metainfo does not name the entry, or holds an unset variable")
+endif()
+
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+    execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${desktop} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate rejects ${desktop}")
+    endif()
+endif()
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+    execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "appstreamcli rejects ${metainfo}")
+    endif()
+endif()
+file(REMOVE_RECURSE ${PREFIX})
