@@ -10,4 +10,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "vorn: no display to show the window on (set DISPLAY, or start it under xvfb-run)." >&2
     exit 1
 fi
-exec "$build_dir/src/app/vorn" "$@"
+exec "$build_dir/src/main/vorn" "$@"
