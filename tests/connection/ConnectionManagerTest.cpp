@@ -3,10 +3,10 @@
 #include "core/vnRegistration.h"
 #include "core/vnStorage.h"
 #include "data/DataLink.h"
-#include "support/PreparedSandbox.h"
 #include "server/SQLServer.h"
-#include "support/TestEnv.h"
+#include "support/PreparedSandbox.h"
 #include "support/ScriptedSession.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 

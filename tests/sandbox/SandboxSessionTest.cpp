@@ -1,6 +1,6 @@
 #include "server/sandbox/SandboxSession.h"
-#include "data/Session.h"
 #include "connection/SessionFactory.h"
+#include "data/Session.h"
 #include "support/PreparedSandbox.h"
 #include "support/TestEnv.h"
 

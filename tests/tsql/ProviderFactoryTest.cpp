@@ -6,8 +6,8 @@
 #include "data/DataLink.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/tsql/TsqlProvider.h"
-#include "support/TestEnv.h"
 #include "support/ScriptedSession.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

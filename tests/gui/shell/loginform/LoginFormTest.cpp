@@ -325,8 +325,7 @@ TEST_F(LoginForm, GridIsOneTabStopAndNamesTakeTheSpareWidth) {
         QTest::qWait(1); // the header lays out its sections
         EXPECT_GT(form.dgRegistrations->columnWidth(name),
                   form.dgRegistrations->fontMetrics().horizontalAdvance(longName));
-        EXPECT_LT(form.dgRegistrations->columnWidth(last),
-                  form.dgRegistrations->columnWidth(name));
+        EXPECT_LT(form.dgRegistrations->columnWidth(last), form.dgRegistrations->columnWidth(name));
         form.btnClose->click();
     });
     ShowConnectDialog();
