@@ -48,9 +48,13 @@ TvnConnection* ConnectionManager::Open(TvnRegistration* registration) {
         // The saved password is asked for now, when it is first needed, not at start-up.
         FetchVaultPassword(*registration, m_vault ? *m_vault : DefaultPasswordVault());
     }
+    // The string is resolved at each try, with the session settings as they are in memory now.
+    const auto resolve = [this, registration](const std::optional<Credentials>& typed) {
+        return ResolveConnection(registration->ConnectString,
+                                 SessionOptions::fromSettings(m_settings), typed);
+    };
     try {
-        connection->Open(ResolveConnection(registration->ConnectString,
-                                           SessionOptions::fromSettings(m_settings), credentials));
+        connection->Open(resolve(credentials));
     } catch (const EOleException& error) {
         // A login that may need no password (Windows authentication, an empty one) is tried
         // without; only the server's refusal tells that the lost password is wanted.
@@ -67,8 +71,7 @@ TvnConnection* ConnectionManager::Open(TvnRegistration* registration) {
         RestorePassword(*registration, *password);
         try {
             connection = NewConnection(registration);
-            connection->Open(ResolveConnection(registration->ConnectString,
-                                               SessionOptions::fromSettings(m_settings), {}));
+            connection->Open(resolve({}));
         } catch (...) {
             registration->ConnectString = before;
             registration->Password = passwordBefore;
