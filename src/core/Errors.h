@@ -66,6 +66,7 @@ inline constexpr quint32 PermissionDenied = 0x80040E09; // no permission on the 
 inline constexpr quint32 Cancelled = 0x800A0E80;        // the operation was cancelled
 inline constexpr quint32 NotApplicable = 0x80045048;    // object model: nothing to list / script
 inline constexpr quint32 ObjectModel = 0x80043C31;      // object model: invalid for this object
+inline constexpr quint32 NotImplemented = 0x80004001;   // the operation is not available here
 } // namespace OleCode
 
 } // namespace vorn

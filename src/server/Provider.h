@@ -118,6 +118,7 @@ public:
     virtual QList<IndexDef> indexes(const ObjectRef& table) = 0;
     virtual QList<CheckDef> checks(const ObjectRef& table) = 0;
     virtual QList<TriggerDef> triggers(const ObjectRef& table) = 0;
+    virtual QList<ForeignKeyDef> foreignKeys(const ObjectRef& table);
 
     // Creating objects (the object model's Add).
     virtual void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,

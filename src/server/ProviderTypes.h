@@ -34,6 +34,7 @@ enum class ObjectKind {
     DBFile,
     LogFile,
     FullTextCatalog,
+    ForeignKey,
 };
 
 // Where an object lives: its database (empty for server-level objects), its owner (empty for
@@ -165,6 +166,25 @@ struct CheckDef {
     QString text;        // the expression, e.g. "([price] >= 0)"
     bool checked = true; // enforced
     bool excludeReplication = false;
+    bool checkExistingRows = true; // only when adding: validate the rows already there
+};
+
+// What a foreign key does to the referencing rows when a referenced row is deleted or its key
+// updated.
+enum class ReferentialAction { NoAction, Cascade, SetNull, SetDefault };
+
+// A FOREIGN KEY constraint of a table: `columns[i]` of the table references
+// `referencedColumns[i]` of the referenced table (same database).
+struct ForeignKeyDef {
+    QString name;
+    QString referencedOwner;
+    QString referencedTable;
+    QStringList columns;
+    QStringList referencedColumns;
+    ReferentialAction onDelete = ReferentialAction::NoAction;
+    ReferentialAction onUpdate = ReferentialAction::NoAction;
+    bool enabled = true; // enforced (WITH CHECK CHECK CONSTRAINT vs NOCHECK)
+    bool notForReplication = false;
     bool checkExistingRows = true; // only when adding: validate the rows already there
 };
 
