@@ -64,9 +64,20 @@ inline constexpr quint32 Generic = 0x80004005;          // unspecified failure
 inline constexpr quint32 LoginFailed = 0x80040E4D;      // authentication failed
 inline constexpr quint32 PermissionDenied = 0x80040E09; // no permission on the object
 inline constexpr quint32 Cancelled = 0x800A0E80;        // the operation was cancelled
-inline constexpr quint32 NotApplicable = 0x80045048;    // object model: nothing to list / script
-inline constexpr quint32 ObjectModel = 0x80043C31;      // object model: invalid for this object
-inline constexpr quint32 NotImplemented = 0x80004001;   // the operation is not available here
+// A fixed role cannot be scripted or its privilege statements listed (the role pane shows a
+// placeholder text for it).
+inline constexpr quint32 NotApplicable = 0x80045048;
+// A role's member list cannot be read (an application role): the login scans skip the role.
+inline constexpr quint32 ObjectModel = 0x80043C31;
+// The operation is not available for this object or server: the windows disable the action.
+inline constexpr quint32 NotImplemented = 0x80004001;
+// Object model errors that callers may tell apart, one code each.
+inline constexpr quint32 NotOnServer = 0x80045001;      // the object has not been added yet
+inline constexpr quint32 PropertyReadOnly = 0x80045002; // the property cannot be changed
+inline constexpr quint32 WrongKind = 0x80045003;        // the object is of another kind
+inline constexpr quint32 ParentReleased = 0x80045004;   // its parent is gone (disconnected)
+inline constexpr quint32 NotFound = 0x80045005;         // no member of that name or position
+inline constexpr quint32 OutOfRange = 0x80045006;       // a row or column outside a result
 } // namespace OleCode
 
 } // namespace vorn

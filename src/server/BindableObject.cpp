@@ -5,25 +5,25 @@
 namespace vorn {
 
 void BindableObject::Create(Provider& provider, const Database& parent) {
-    provider.createCodeObject(CodeKind(), RefIn(parent), Def().text);
+    provider.createCodeObject(Kind(), RefIn(parent), Def().text);
 }
 
 QueryResults BindableObject::ListBoundColumns() {
-    return Server().enumerate(CodeKind(), Ref(), Enumeration::BoundColumns);
+    return Server().enumerate(Kind(), Ref(), Enumeration::BoundColumns);
 }
 
 QueryResults BindableObject::ListBoundDatatypes() {
-    return Server().enumerate(CodeKind(), Ref(), Enumeration::BoundDatatypes);
+    return Server().enumerate(Kind(), Ref(), Enumeration::BoundDatatypes);
 }
 
 void BindableObject::BindToColumn(const QString& tableOwner, const QString& table,
                                   const QString& column) {
-    Server().bindToColumn(CodeKind(), Ref(), ObjectRef{Ref().database, tableOwner, table, {}, {}},
+    Server().bindToColumn(Kind(), Ref(), ObjectRef{Ref().database, tableOwner, table, {}, {}},
                           column);
 }
 
 void BindableObject::BindToDatatype(const QString& datatype, bool bindExistingColumns) {
-    Server().bindToDatatype(CodeKind(), Ref(), datatype, !bindExistingColumns);
+    Server().bindToDatatype(Kind(), Ref(), datatype, !bindExistingColumns);
 }
 
 } // namespace vorn

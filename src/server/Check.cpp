@@ -1,6 +1,5 @@
 #include "server/Check.h"
 
-#include "server/Scripter.h"
 #include "server/Table.h"
 
 namespace vorn {
@@ -41,14 +40,6 @@ void Check::SetChecked(bool checked) {
     if (IsLive())
         Server().setProperty(ObjectKind::Check, Ref(), Property::CheckEnforced, checked);
     m_def.checked = checked;
-}
-
-void Check::Remove() {
-    Server().drop(ObjectKind::Check, Ref());
-}
-
-QString Check::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::Check, Ref(), scriptType, filePath, {}, scriptType2);
 }
 
 } // namespace vorn

@@ -16,26 +16,27 @@ public:
     explicit Check(CheckDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::Check; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     // The expression, e.g. "([Price] >= 0)".
     QString Text() const { return m_def.text; }
-    void SetText(const QString& text) { m_def.text = text; }
+    void SetText(const QString& text) { SetClientSide("Text", m_def.text, text); }
     // Whether the constraint is enforced; on a live check the server changes at once.
     bool Checked() const { return m_def.checked; }
     void SetChecked(bool checked);
     bool ExcludeReplication() const { return m_def.excludeReplication; }
-    void SetExcludeReplication(bool exclude) { m_def.excludeReplication = exclude; }
+    void SetExcludeReplication(bool exclude) {
+        SetClientSide("ExcludeReplication", m_def.excludeReplication, exclude);
+    }
     // When adding: whether the rows already in the table must satisfy the constraint.
     bool CheckExistingData() const { return m_def.checkExistingRows; }
-    void SetCheckExistingData(bool check) { m_def.checkExistingRows = check; }
+    void SetCheckExistingData(bool check) {
+        SetClientSide("CheckExistingData", m_def.checkExistingRows, check);
+    }
     const CheckDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<Check>> List(const std::shared_ptr<Provider>& provider,

@@ -2,7 +2,6 @@
 
 #include "core/CodeText.h"
 #include "server/Database.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -47,8 +46,9 @@ void CodeObject::AddTo(const std::shared_ptr<Provider>& provider,
 }
 
 void CodeObject::Reload() {
+    const auto parent = RequireParent(m_parent);
     const QList<CodeObjectDef> found =
-        ReadDefs(m_kind, Server(), *Parent(), NameFilter{m_def.owner, m_def.name});
+        ReadDefs(m_kind, Server(), *parent, NameFilter{m_def.owner, m_def.name});
     if (!found.isEmpty()) {
         m_def = found.first();
         MutableRef().owner = m_def.owner;
@@ -72,12 +72,24 @@ QueryResults CodeObject::ListPermissions(int privilegeMask) {
     return Server().enumerate(m_kind, Ref(), Enumeration::Permissions, {privilegeMask});
 }
 
-void CodeObject::Remove() {
-    Server().drop(m_kind, Ref());
+void CodeObject::SetName(const QString& name) {
+    if (IsLive()) {
+        RenameOnServer(name);
+        m_def.name = name;
+        NotifyRenamed();
+        return;
+    }
+    m_def.name = name;
 }
 
-QString CodeObject::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), m_kind, Ref(), scriptType, filePath, {}, scriptType2);
+void CodeObject::SetOwner(const QString& owner) {
+    RequireClientSide("Owner");
+    m_def.owner = owner;
+}
+
+void CodeObject::SetText(const QString& text) {
+    RequireClientSide("Text");
+    m_def.text = text;
 }
 
 } // namespace vorn

@@ -14,15 +14,19 @@ class Database;
 // change so a live object always shows what the server keeps.
 class CodeObject : public ServerObject {
 public:
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    QString Owner() const { return m_def.owner; }
-    void SetOwner(const QString& owner) { m_def.owner = owner; }
+    QString Name() const override { return m_def.name; }
+    // On a live object the server renames it (sp_rename).
+    void SetName(const QString& name);
+    QString Owner() const override { return m_def.owner; }
+    ObjectKind Kind() const override { return m_kind; }
+    // The owner a client-side object is created under; raises on a live object.
+    void SetOwner(const QString& owner);
     qint64 ID() const { return m_def.id; }
-    bool SystemObject() const { return m_def.isSystem; }
+    bool SystemObject() const override { return m_def.isSystem; }
     QString Text() const { return m_def.text; }
-    // The text a client-side object is created from.
-    void SetText(const QString& text) { m_def.text = text; }
+    // The text a client-side object is created from; a live view or procedure changes its text
+    // with Alter, and on other live objects this raises.
+    void SetText(const QString& text);
     QString CreateDate() const { return m_def.createDate; }
     const CodeObjectDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
@@ -31,11 +35,6 @@ public:
     QueryResults EnumDependencies(int type = 0);
     // Grants for a privilege mask: 1 grantee, 2 privilege type name, 3 columns.
     QueryResults ListPermissions(int privilegeMask = 63);
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // Creates this client-side object on the server as a member of parent (a collection's Add).
     void AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Database>& parent);
@@ -46,13 +45,13 @@ protected:
         , m_def(std::move(def)) {}
     virtual ~CodeObject() = default;
 
-    // The members of parent's collection of kind T::Kind, read in one call.
+    // The members of parent's collection of kind T::ClassKind, read in one call.
     template <typename T>
     static QList<std::shared_ptr<T>> ListOf(const std::shared_ptr<Provider>& provider,
                                             const std::shared_ptr<Database>& parent,
                                             const NameFilter& filter) {
         QList<std::shared_ptr<T>> list;
-        for (const CodeObjectDef& def : ReadDefs(T::Kind, *provider, *parent, filter)) {
+        for (const CodeObjectDef& def : ReadDefs(T::ClassKind, *provider, *parent, filter)) {
             auto item = std::make_shared<T>(def);
             item->Bind(provider, parent);
             list.append(item);
@@ -68,7 +67,6 @@ protected:
     // object only keeps the text.
     void AlterText(const QString& text);
 
-    ObjectKind CodeKind() const { return m_kind; }
     CodeObjectDef& MutableDef() { return m_def; }
     ObjectRef RefIn(const Database& parent) const;
 

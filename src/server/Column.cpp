@@ -1,6 +1,5 @@
 #include "server/Column.h"
 
-#include "server/Scripter.h"
 #include "server/Table.h"
 
 namespace vorn {
@@ -14,7 +13,7 @@ void Column::RequireClientSide() const {
         throw EOleException(QStringLiteral("The property of column '%1' cannot be changed after "
                                            "the column has been created.")
                                 .arg(m_def.name),
-                            OleCode::ObjectModel);
+                            OleCode::PropertyReadOnly);
 }
 
 void Column::SetName(const QString& name) {
@@ -117,14 +116,6 @@ void Column::AddTo(const std::shared_ptr<Provider>& provider,
             m_def = def;
     m_parent = parent;
     Attach(provider, RefIn(*parent));
-}
-
-void Column::Remove() {
-    Server().drop(ObjectKind::Column, Ref());
-}
-
-QString Column::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::Column, Ref(), scriptType, filePath, {}, scriptType2);
 }
 
 } // namespace vorn

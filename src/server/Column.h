@@ -39,7 +39,8 @@ public:
     Column(const Column&) = delete;
     Column& operator=(const Column&) = delete;
 
-    QString Name() const { return m_def.name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::Column; }
     void SetName(const QString& name);
     QString Datatype() const { return m_def.datatype; }
     void SetDatatype(const QString& datatype);
@@ -70,11 +71,6 @@ public:
     int Position() const { return m_def.position; }
     const ColumnDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
-
-    // Drops the column from its table.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<Column>> List(const std::shared_ptr<Provider>& provider,

@@ -1,7 +1,6 @@
 #include "server/DBFile.h"
 
 #include "server/FileGroup.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -30,14 +29,6 @@ void DBFile::AddTo(const std::shared_ptr<Provider>& provider,
     provider->addDataFile(parent->Ref().database, m_def);
     m_parent = parent;
     Attach(provider, RefIn(*parent));
-}
-
-void DBFile::Remove() {
-    Server().drop(ObjectKind::DBFile, Ref());
-}
-
-QString DBFile::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::DBFile, Ref(), scriptType, filePath, {}, scriptType2);
 }
 
 } // namespace vorn

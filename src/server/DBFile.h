@@ -16,13 +16,9 @@ public:
     explicit DBFile(DBFileDef def)
         : DatabaseFile(std::move(def)) {}
 
+    ObjectKind Kind() const override { return ObjectKind::DBFile; }
     bool PrimaryFile() const { return m_def.isPrimary; }
     std::shared_ptr<FileGroup> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<DBFile>> List(const std::shared_ptr<Provider>& provider,

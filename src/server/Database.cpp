@@ -8,7 +8,6 @@
 #include "server/MemberCollection.h"
 #include "server/Rule.h"
 #include "server/SQLServer.h"
-#include "server/Scripter.h"
 #include "server/StoredProcedure.h"
 #include "server/SystemDatatype.h"
 #include "server/Table.h"
@@ -88,13 +87,18 @@ QueryResults Database::EnumNTGroups(const QString& group) {
     return Server().enumerate(ObjectKind::Database, Ref(), Enumeration::DatabaseNTGroups, {group});
 }
 
-void Database::Remove() {
-    Server().drop(ObjectKind::Database, Ref());
-}
-
-QString Database::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::Database, Ref(), scriptType, filePath, {},
-                        scriptType2);
+void Database::SetName(const QString& name) {
+    if (IsLive()) {
+        RenameOnServer(name);
+        // Every object below names its database: read them again under the new name.
+        m_def.name = name;
+        MutableRef().database = name;
+        if (const auto server = m_parent.lock())
+            Wire(ProviderPtr(), server);
+        NotifyRenamed();
+        return;
+    }
+    m_def.name = name;
 }
 
 } // namespace vorn

@@ -29,10 +29,12 @@ public:
     explicit Database(DatabaseDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    QString Owner() const { return m_def.owner; }
-    bool SystemObject() const { return m_def.isSystem; }
+    QString Name() const override { return m_def.name; }
+    // On a live database the server renames it (where the server can).
+    void SetName(const QString& name);
+    QString Owner() const override { return m_def.owner; }
+    ObjectKind Kind() const override { return ObjectKind::Database; }
+    bool SystemObject() const override { return m_def.isSystem; }
     int Status() const { return m_def.status; }
     int CompatibilityLevel() const { return m_def.compatibilityLevel; }
     // On a live database the level changes on the server at once.
@@ -76,9 +78,6 @@ public:
     QueryResults EnumLocks(int processId = -1);
     QueryResults EnumLoginMappings();
     QueryResults EnumNTGroups(const QString& group = {});
-
-    void Remove();
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of the server's collection, read in one call.
     static QList<std::shared_ptr<Database>> List(const std::shared_ptr<Provider>& provider,

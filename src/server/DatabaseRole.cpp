@@ -1,6 +1,7 @@
 #include "server/DatabaseRole.h"
 
 #include "server/Database.h"
+#include "server/EnumerationColumns.h"
 #include "server/Scripter.h"
 
 namespace vorn {
@@ -34,7 +35,7 @@ void DatabaseRole::AddTo(const std::shared_ptr<Provider>& provider,
 void DatabaseRole::SetAppRole(bool appRole) {
     if (IsLive())
         throw EOleException(QStringLiteral("The type of an existing role cannot be changed."),
-                            OleCode::ObjectModel);
+                            OleCode::PropertyReadOnly);
     m_def.isAppRole = appRole;
 }
 
@@ -42,7 +43,7 @@ void DatabaseRole::SetPassword(const QString& password) {
     if (IsLive())
         throw EOleException(
             QStringLiteral("The password of an existing application role cannot be changed here."),
-            OleCode::ObjectModel);
+            OleCode::PropertyReadOnly);
     m_def.password = password;
 }
 
@@ -67,7 +68,8 @@ bool DatabaseRole::IsMember(const QString& role) {
     const QueryResults roles =
         Server().enumerate(ObjectKind::DatabaseRole, Ref(), Enumeration::UserRoles);
     for (int row = 1; row <= roles.Rows(); ++row)
-        if (roles.GetColumnString(row, 1).compare(role, Qt::CaseInsensitive) == 0)
+        if (roles.GetColumnString(row, UserRolesColumns::Role).compare(role, Qt::CaseInsensitive) ==
+            0)
             return true;
     return false;
 }
@@ -82,17 +84,12 @@ QueryResults DatabaseRole::ListObjectPermissions(int privilegeMask) {
                               {privilegeMask});
 }
 
-void DatabaseRole::Remove() {
-    Server().drop(ObjectKind::DatabaseRole, Ref());
-}
-
 QString DatabaseRole::Script(int scriptType, const QString& filePath, int scriptType2) {
     // The fixed roles come with every database; there is no statement that creates one.
     if (m_def.isFixed)
         throw EOleException(QStringLiteral("A fixed role cannot be scripted."),
                             OleCode::NotApplicable);
-    return ScriptObject(Server(), ObjectKind::DatabaseRole, Ref(), scriptType, filePath, {},
-                        scriptType2);
+    return ServerObject::Script(scriptType, filePath, scriptType2);
 }
 
 } // namespace vorn

@@ -19,10 +19,12 @@ public:
     explicit DatabaseRole(DatabaseRoleDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::DatabaseRole; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     // Roles have no owner in the lists; lists that sort by owner see an empty one.
-    QString Owner() const { return {}; }
+    QString Owner() const override { return {}; }
     bool AppRole() const { return m_def.isAppRole; }
     // Chosen before the role is added; an existing role keeps its kind.
     void SetAppRole(bool appRole);
@@ -47,11 +49,9 @@ public:
     // Object permissions for a mask: 1 owner, 2 name, 3 object type name, 4 privilege name, 5 bit.
     QueryResults ListObjectPermissions(int privilegeMask = Privilege::AllObject);
 
-    // Drops the object on the server.
-    void Remove();
     // Its DDL (script type 4 = the creation script); written to filePath when one is given. A
     // fixed role has no script: raises code 0x80045048.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
+    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4) override;
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<DatabaseRole>> List(const std::shared_ptr<Provider>& provider,

@@ -3,7 +3,6 @@
 #include "server/DBFile.h"
 #include "server/Database.h"
 #include "server/MemberCollection.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -63,15 +62,6 @@ QueryResults FileGroup::EnumObjects() {
 
 QString FileGroup::CheckFileGroup(bool dataOnly) {
     return Server().maintain(ObjectKind::FileGroup, Ref(), Maintenance::CheckFileGroup, {dataOnly});
-}
-
-void FileGroup::Remove() {
-    Server().drop(ObjectKind::FileGroup, Ref());
-}
-
-QString FileGroup::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::FileGroup, Ref(), scriptType, filePath, {},
-                        scriptType2);
 }
 
 } // namespace vorn

@@ -19,8 +19,10 @@ public:
     explicit FileGroup(FileGroupDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::FileGroup; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     const FileGroupDef& Def() const { return m_def; }
 
     bool IsDefault() const { return m_def.isDefault; }
@@ -37,11 +39,6 @@ public:
     // The server's consistency check of every table in it (data only: without the indexes).
     QString CheckFileGroup(bool dataOnly = false);
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<FileGroup>> List(const std::shared_ptr<Provider>& provider,

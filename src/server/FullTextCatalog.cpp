@@ -1,7 +1,6 @@
 #include "server/FullTextCatalog.h"
 
 #include "server/Database.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -22,15 +21,6 @@ FullTextCatalog::List(const std::shared_ptr<Provider>& provider,
         list.append(item);
     }
     return list;
-}
-
-void FullTextCatalog::Remove() {
-    Server().drop(ObjectKind::FullTextCatalog, Ref());
-}
-
-QString FullTextCatalog::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::FullTextCatalog, Ref(), scriptType, filePath, {},
-                        scriptType2);
 }
 
 } // namespace vorn

@@ -16,17 +16,14 @@ public:
     explicit FullTextCatalog(FullTextCatalogDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::FullTextCatalog; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     const FullTextCatalogDef& Def() const { return m_def; }
     // The folder that holds the catalog.
     QString RootPath() const { return m_def.path; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<FullTextCatalog>> List(const std::shared_ptr<Provider>& provider,

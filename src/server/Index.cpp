@@ -1,7 +1,6 @@
 #include "server/Index.h"
 
 #include "core/QuoteName.h"
-#include "server/Scripter.h"
 #include "server/Table.h"
 
 namespace vorn {
@@ -11,6 +10,7 @@ ObjectRef Index::RefIn(const Table& parent) const {
 }
 
 void Index::SetIndexedColumns(const QString& columns) {
+    RequireClientSide("IndexedColumns");
     m_def.columns.clear();
     m_def.descending.clear();
     // A comma inside a quoted name ("[a,b]") is part of the name, not a separator.
@@ -28,6 +28,7 @@ bool Index::IndexedColumnDESC(const QString& column) const {
 }
 
 void Index::SetIndexedColumnDESC(const QString& column, bool descending) {
+    RequireClientSide("IndexedColumnDESC");
     for (int i = 0; i < m_def.columns.size(); ++i)
         if (m_def.columns.at(i).compare(column, Qt::CaseInsensitive) == 0) {
             while (m_def.descending.size() < m_def.columns.size())
@@ -37,7 +38,7 @@ void Index::SetIndexedColumnDESC(const QString& column, bool descending) {
         }
     throw EOleException(
         QStringLiteral("'%1' is not an indexed column of index '%2'.").arg(column, m_def.name),
-        OleCode::ObjectModel);
+        OleCode::NotFound);
 }
 
 QList<std::shared_ptr<Index>> Index::List(const std::shared_ptr<Provider>& provider,
@@ -74,14 +75,6 @@ void Index::UpdateStatistics() {
 
 QString Index::CheckIndex() {
     return Server().maintain(ObjectKind::Index, Ref(), Maintenance::CheckIndex);
-}
-
-void Index::Remove() {
-    Server().drop(ObjectKind::Index, Ref());
-}
-
-QString Index::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::Index, Ref(), scriptType, filePath, {}, scriptType2);
 }
 
 } // namespace vorn

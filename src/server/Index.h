@@ -19,10 +19,12 @@ public:
     explicit Index(IndexDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::Index; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     int Type() const { return m_def.type; }
-    void SetType(int type) { m_def.type = type; }
+    void SetType(int type) { SetClientSide("Type", m_def.type, type); }
     // The indexed columns in key order.
     QStringList IndexedColumns() const { return m_def.columns; }
     // Takes the columns as "a,b"; a name may be bracketed or double-quoted ("[a,b]", "[a]]b]").
@@ -31,11 +33,17 @@ public:
     bool IndexedColumnDESC(const QString& column) const;
     void SetIndexedColumnDESC(const QString& column, bool descending);
     QString FileGroup() const { return m_def.fileGroup; }
-    void SetFileGroup(const QString& fileGroup) { m_def.fileGroup = fileGroup; }
+    void SetFileGroup(const QString& fileGroup) {
+        SetClientSide("FileGroup", m_def.fileGroup, fileGroup);
+    }
     int FillFactor() const { return m_def.fillFactor; }
-    void SetFillFactor(int fillFactor) { m_def.fillFactor = fillFactor; }
+    void SetFillFactor(int fillFactor) {
+        SetClientSide("FillFactor", m_def.fillFactor, fillFactor);
+    }
     bool NoRecompute() const { return m_def.noRecompute; }
-    void SetNoRecompute(bool noRecompute) { m_def.noRecompute = noRecompute; }
+    void SetNoRecompute(bool noRecompute) {
+        SetClientSide("NoRecompute", m_def.noRecompute, noRecompute);
+    }
     const IndexDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
 
@@ -43,11 +51,6 @@ public:
     void UpdateStatistics();
     // The server's consistency report of the index.
     QString CheckIndex();
-
-    // Drops the index on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<Index>> List(const std::shared_ptr<Provider>& provider,

@@ -1,7 +1,6 @@
 #include "server/LogFile.h"
 
 #include "server/Database.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -39,15 +38,6 @@ QString LogFile::Shrink(double newSizeMB, int truncateMethod) {
             if (def.name.compare(m_def.name, Qt::CaseInsensitive) == 0)
                 m_def = def;
     return report;
-}
-
-void LogFile::Remove() {
-    Server().drop(ObjectKind::LogFile, Ref());
-}
-
-QString LogFile::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::LogFile, Ref(), scriptType, filePath, {},
-                        scriptType2);
 }
 
 } // namespace vorn

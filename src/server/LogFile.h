@@ -18,13 +18,9 @@ public:
 
     // Shrinks the file to newSizeMB (-1: as small as possible) with truncate method 0 truncate,
     // 1 no truncate, 2 truncate only, 3 empty file; returns the server's report.
+    ObjectKind Kind() const override { return ObjectKind::LogFile; }
     QString Shrink(double newSizeMB = -1, int truncateMethod = 0);
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<LogFile>> List(const std::shared_ptr<Provider>& provider,

@@ -1,7 +1,6 @@
 #include "server/Login.h"
 
 #include "server/SQLServer.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -62,14 +61,6 @@ void Login::SetPassword(const QString& oldPassword, const QString& newPassword) 
         return;
     }
     m_def.password = newPassword;
-}
-
-void Login::Remove() {
-    Server().drop(ObjectKind::Login, Ref());
-}
-
-QString Login::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::Login, Ref(), scriptType, filePath, {}, scriptType2);
 }
 
 } // namespace vorn

@@ -17,20 +17,22 @@ public:
     explicit Login(LoginDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::Login; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     const LoginDef& Def() const { return m_def; }
 
     // 0 Windows user, 1 Windows group, 2 standard login; set before Add.
     int Type() const { return m_def.type; }
-    void SetType(int type) { m_def.type = type; }
+    void SetType(int type) { SetClientSide("Type", m_def.type, type); }
     bool DenyNTLogin() const { return m_def.denyNTLogin; }
     void SetDenyNTLogin(bool deny);
     QString DefaultDatabase() const { return m_def.defaultDatabase; }
     void SetDefaultDatabase(const QString& database);
     QString Language() const { return m_def.language; }
     void SetLanguage(const QString& language);
-    bool SystemObject() const { return m_def.isSystem; }
+    bool SystemObject() const override { return m_def.isSystem; }
 
     // Its user name in a database (empty when it has no access there).
     QString GetUserName(const QString& database);
@@ -40,11 +42,6 @@ public:
     // Add it only sets the password the login is created with.
     void SetPassword(const QString& oldPassword, const QString& newPassword);
     std::shared_ptr<SQLServer> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<Login>> List(const std::shared_ptr<Provider>& provider,

@@ -10,7 +10,8 @@
 namespace vorn {
 
 // What the object model can ask a server to enumerate. The column layout of each result is
-// fixed (the panes read columns by 1-based position):
+// fixed (the panes read columns by 1-based position); the positions are declared once, by name,
+// in EnumerationColumns.h:
 enum class Enumeration {
     // Database
     DatabaseFileGroups, // 4 name
@@ -140,6 +141,9 @@ public:
 
     // Generic operations on an existing object.
     virtual void drop(ObjectKind kind, const ObjectRef& ref) = 0;
+    // Renames an object in its database as sp_rename does (same checks, same error numbers); the
+    // object keeps its owner. Kinds the server cannot rename raise OleCode::NotImplemented.
+    virtual void rename(ObjectKind kind, const ObjectRef& ref, const QString& newName) = 0;
     virtual void setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
                              const QVariant& value) = 0;
     virtual QueryResults enumerate(ObjectKind kind, const ObjectRef& ref, Enumeration what,

@@ -1,11 +1,22 @@
 #include "server/QueryResults.h"
 
+#include "core/Errors.h"
+
 namespace vorn {
 
 QVariant QueryResults::GetColumn(int row, int column) const {
     if (row < 1 || row > Rows())
-        return {};
-    return m_rows.at(row - 1).value(column - 1);
+        throw EOleException(
+            QStringLiteral("Row %1 is outside the result (1 to %2).").arg(row).arg(Rows()),
+            OleCode::OutOfRange);
+    const QVariantList& values = m_rows.at(row - 1);
+    // A result without column names (built from rows alone) is as wide as its rows.
+    const qsizetype width = m_columns.isEmpty() ? values.size() : m_columns.size();
+    if (column < 1 || column > width)
+        throw EOleException(
+            QStringLiteral("Column %1 is outside the result (1 to %2).").arg(column).arg(width),
+            OleCode::OutOfRange);
+    return values.value(column - 1);
 }
 
 qint64 QueryResults::GetColumnLong(int row, int column) const {

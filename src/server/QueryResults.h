@@ -9,7 +9,9 @@ namespace vorn {
 
 // The result of an enumeration (dependencies, locks, files, role members, privilege
 // statements, ...): rows of values read by 1-based row and column, the way every pane reads
-// them. Out-of-range positions read as 0 / empty text.
+// them. A position outside the result (row or column) raises EOleException with
+// OleCode::OutOfRange instead of reading as 0 or empty text; a NULL reads as 0 / empty text.
+// The column positions of each enumeration are named once in EnumerationColumns.h.
 class QueryResults {
 public:
     QueryResults() = default;

@@ -7,12 +7,12 @@ namespace vorn {
 // A rule of a database; bound to columns and user datatypes.
 class Rule : public BindableObject {
 public:
-    static constexpr ObjectKind Kind = ObjectKind::Rule;
+    static constexpr ObjectKind ClassKind = ObjectKind::Rule;
 
     Rule()
-        : BindableObject(Kind, {}) {}
+        : BindableObject(ClassKind, {}) {}
     explicit Rule(CodeObjectDef def)
-        : BindableObject(Kind, std::move(def)) {}
+        : BindableObject(ClassKind, std::move(def)) {}
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<Rule>> List(const std::shared_ptr<Provider>& provider,

@@ -1,7 +1,6 @@
 #include "server/ServerRole.h"
 
 #include "server/SQLServer.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -30,15 +29,6 @@ void ServerRole::DropMember(const QString& login) {
 
 QueryResults ServerRole::EnumServerRoleMember() {
     return Server().enumerate(ObjectKind::ServerRole, Ref(), Enumeration::ServerRoleMembers);
-}
-
-void ServerRole::Remove() {
-    Server().drop(ObjectKind::ServerRole, Ref());
-}
-
-QString ServerRole::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::ServerRole, Ref(), scriptType, filePath, {},
-                        scriptType2);
 }
 
 } // namespace vorn

@@ -16,8 +16,10 @@ public:
     explicit ServerRole(ServerRoleDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::ServerRole; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     const ServerRoleDef& Def() const { return m_def; }
     // The display name ("System Administrators") and what members may do.
     QString FullName() const { return m_def.fullName; }
@@ -28,11 +30,6 @@ public:
     // Its members: 1 login name.
     QueryResults EnumServerRoleMember();
     std::shared_ptr<SQLServer> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<ServerRole>> List(const std::shared_ptr<Provider>& provider,

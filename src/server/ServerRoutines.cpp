@@ -11,13 +11,14 @@ std::shared_ptr<Database> FindDatabase(const std::shared_ptr<SQLServer>& server,
                                        const QString& name) {
     if (!server)
         return nullptr;
+    // The collection's index finds the name ignoring case; the match must be exact, and two
+    // databases may differ in case only on a case-sensitive server.
     Collection<Database>& databases = server->Databases();
-    const int count = databases.Count();
-    for (int i = 1; i <= count; ++i) {
-        std::shared_ptr<Database> database = databases.Item(i);
+    if (auto database = databases.Find(name); database && database->Name() == name)
+        return database;
+    for (const auto& database : databases)
         if (database->Name() == name)
             return database;
-    }
     return nullptr;
 }
 

@@ -9,8 +9,9 @@ class Database;
 class Provider;
 class SQLServer;
 
-// The database of the server whose name equals `name` exactly (case-sensitive), walking the
-// server's databases from item 1 to the count; null when none matches or server is null.
+// The database of the server whose name equals `name` exactly (case-sensitive), found by name in
+// the server's collection (never by a position in some filtered list); null when none matches or
+// server is null.
 std::shared_ptr<Database> FindDatabase(const std::shared_ptr<SQLServer>& server,
                                        const QString& name);
 

@@ -16,7 +16,7 @@ void StoredProcedure::Create(Provider& provider, const Database& parent) {
 }
 
 QueryResults StoredProcedure::EnumParameters() {
-    return Server().enumerate(Kind, Ref(), Enumeration::ProcedureParameters);
+    return Server().enumerate(ClassKind, Ref(), Enumeration::ProcedureParameters);
 }
 
 } // namespace vorn

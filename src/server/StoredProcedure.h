@@ -8,16 +8,16 @@ namespace vorn {
 // statement) or extended (type 2, its text the library that implements it).
 class StoredProcedure : public CodeObject {
 public:
-    static constexpr ObjectKind Kind = ObjectKind::StoredProcedure;
+    static constexpr ObjectKind ClassKind = ObjectKind::StoredProcedure;
 
     StoredProcedure()
-        : CodeObject(Kind, {}) {}
+        : CodeObject(ClassKind, {}) {}
     explicit StoredProcedure(CodeObjectDef def)
-        : CodeObject(Kind, std::move(def)) {}
+        : CodeObject(ClassKind, std::move(def)) {}
 
     // 1 standard, 2 extended.
     int Type() const { return Def().procedureType; }
-    void SetType(int type) { MutableDef().procedureType = type; }
+    void SetType(int type) { SetClientSide("Type", MutableDef().procedureType, type); }
 
     // Replaces the definition on the server with an ALTER PROCEDURE (or CREATE) statement.
     void Alter(const QString& text) { AlterText(text); }

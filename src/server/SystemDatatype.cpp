@@ -1,7 +1,6 @@
 #include "server/SystemDatatype.h"
 
 #include "server/Database.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -21,15 +20,6 @@ SystemDatatype::List(const std::shared_ptr<Provider>& provider,
         list.append(item);
     }
     return list;
-}
-
-void SystemDatatype::Remove() {
-    Server().drop(ObjectKind::SystemDatatype, Ref());
-}
-
-QString SystemDatatype::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::SystemDatatype, Ref(), scriptType, filePath, {},
-                        scriptType2);
 }
 
 } // namespace vorn

@@ -16,8 +16,10 @@ public:
     explicit SystemDatatype(SystemDatatypeDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::SystemDatatype; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     bool AllowNulls() const { return m_def.allowNulls; }
     bool IsNumeric() const { return m_def.isNumeric; }
     bool IsVariableLength() const { return m_def.isVariableLength; }
@@ -29,10 +31,8 @@ public:
     const SystemDatatypeDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
 
-    // System datatypes cannot be dropped: raises the server's refusal.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
+    // Remove (from ServerObject): system datatypes cannot be dropped; raises the server's
+    // refusal (OleCode::NotImplemented on the sandbox).
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<SystemDatatype>> List(const std::shared_ptr<Provider>& provider,

@@ -89,8 +89,32 @@ void Table::AddTo(const std::shared_ptr<Provider>& provider,
     Wire(provider, parent);
 }
 
-void Table::Remove() {
-    Server().drop(ObjectKind::Table, Ref());
+void Table::SetName(const QString& name) {
+    if (IsLive()) {
+        RenameOnServer(name);
+        m_def.name = name;
+        // The children know their table by name: read them again when next asked for.
+        if (const auto parent = m_parent.lock())
+            Wire(ProviderPtr(), parent);
+        NotifyRenamed();
+        return;
+    }
+    m_def.name = name;
+}
+
+void Table::SetOwner(const QString& owner) {
+    RequireClientSide("Owner");
+    m_def.owner = owner;
+}
+
+void Table::SetFileGroup(const QString& fileGroup) {
+    RequireClientSide("FileGroup");
+    m_def.fileGroup = fileGroup;
+}
+
+void Table::SetTextFileGroup(const QString& fileGroup) {
+    RequireClientSide("TextFileGroup");
+    m_def.textFileGroup = fileGroup;
 }
 
 QString Table::Script(int scriptType, const QString& filePath, const QString& newName,

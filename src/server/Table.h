@@ -25,16 +25,20 @@ public:
         : m_def(std::move(def)) {}
     ~Table() override;
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    QString Owner() const { return m_def.owner; }
-    void SetOwner(const QString& owner) { m_def.owner = owner; }
+    QString Name() const override { return m_def.name; }
+    // On a live table the server renames it (sp_rename); its children are read again.
+    void SetName(const QString& name);
+    QString Owner() const override { return m_def.owner; }
+    ObjectKind Kind() const override { return ObjectKind::Table; }
+    // Owner and file groups are chosen before the table is created; on a live table they raise
+    // OleCode::PropertyReadOnly.
+    void SetOwner(const QString& owner);
     qint64 ID() const { return m_def.id; }
-    bool SystemObject() const { return m_def.isSystem; }
+    bool SystemObject() const override { return m_def.isSystem; }
     QString FileGroup() const { return m_def.fileGroup; }
-    void SetFileGroup(const QString& fileGroup) { m_def.fileGroup = fileGroup; }
+    void SetFileGroup(const QString& fileGroup);
     QString TextFileGroup() const { return m_def.textFileGroup; }
-    void SetTextFileGroup(const QString& fileGroup) { m_def.textFileGroup = fileGroup; }
+    void SetTextFileGroup(const QString& fileGroup);
     QString CreateDate() const { return m_def.createDate; }
     const TableDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
@@ -44,12 +48,14 @@ public:
     Collection<Check>& Checks();
     Collection<Trigger>& Triggers();
 
-    // Drops the table with its data, indexes, constraints and triggers.
-    void Remove();
     // Its DDL (script type 4 = the creation script), under newName when one is given; written to
-    // filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, const QString& newName = {},
+    // filePath when one is given. The three-argument Script of every object is this one with no
+    // new name.
+    QString Script(int scriptType, const QString& filePath, const QString& newName,
                    int scriptType2 = 4);
+    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4) override {
+        return Script(scriptType, filePath, QString(), scriptType2);
+    }
 
     // Rebuilds every index; a fill factor of 0 keeps each index's own.
     void RebuildIndexes(int sortedDataType = 0, int fillFactor = 0);

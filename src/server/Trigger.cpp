@@ -1,6 +1,5 @@
 #include "server/Trigger.h"
 
-#include "server/Scripter.h"
 #include "server/Table.h"
 
 namespace vorn {
@@ -42,15 +41,6 @@ void Trigger::SetEnabled(bool enabled) {
     if (IsLive())
         Server().setProperty(ObjectKind::Trigger, Ref(), Property::TriggerEnabled, enabled);
     m_def.enabled = enabled;
-}
-
-void Trigger::Remove() {
-    Server().drop(ObjectKind::Trigger, Ref());
-}
-
-QString Trigger::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::Trigger, Ref(), scriptType, filePath, {},
-                        scriptType2);
 }
 
 } // namespace vorn

@@ -16,13 +16,15 @@ public:
     explicit Trigger(TriggerDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    QString Owner() const { return m_def.owner; }
-    void SetOwner(const QString& owner) { m_def.owner = owner; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::Trigger; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
+    QString Owner() const override { return m_def.owner; }
+    void SetOwner(const QString& owner) { SetClientSide("Owner", m_def.owner, owner); }
     // The whole CREATE TRIGGER statement; a client-side trigger is created from it.
     QString Text() const { return m_def.text; }
-    void SetText(const QString& text) { m_def.text = text; }
+    void SetText(const QString& text) { SetClientSide("Text", m_def.text, text); }
     // On a live trigger the server changes at once.
     bool Enabled() const { return m_def.enabled; }
     void SetEnabled(bool enabled);
@@ -30,11 +32,6 @@ public:
     int Type() const { return m_def.type; }
     const TriggerDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<Trigger>> List(const std::shared_ptr<Provider>& provider,

@@ -1,7 +1,7 @@
 #include "server/User.h"
 
 #include "server/Database.h"
-#include "server/Scripter.h"
+#include "server/EnumerationColumns.h"
 
 namespace vorn {
 
@@ -46,7 +46,7 @@ QStringList User::ListMembers() {
     const QueryResults roles = EnumRoles();
     QStringList names;
     for (int row = 1; row <= roles.Rows(); ++row)
-        names.append(roles.GetColumnString(row, 1));
+        names.append(roles.GetColumnString(row, UserRolesColumns::Role));
     return names;
 }
 
@@ -62,14 +62,6 @@ QueryResults User::ListDatabasePermissions(int privilegeMask) {
 QueryResults User::ListObjectPermissions(int privilegeMask) {
     return Server().enumerate(ObjectKind::User, Ref(), Enumeration::ObjectPermissions,
                               {privilegeMask});
-}
-
-void User::Remove() {
-    Server().drop(ObjectKind::User, Ref());
-}
-
-QString User::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::User, Ref(), scriptType, filePath, {}, scriptType2);
 }
 
 } // namespace vorn

@@ -19,17 +19,19 @@ public:
     explicit User(UserDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::User; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     // Users have no owner; lists that sort by owner see an empty one.
-    QString Owner() const { return {}; }
+    QString Owner() const override { return {}; }
     QString Login() const { return m_def.login; }
-    void SetLogin(const QString& login) { m_def.login = login; }
+    void SetLogin(const QString& login) { SetClientSide("Login", m_def.login, login); }
     bool HasDBAccess() const { return m_def.hasDbAccess; }
-    bool SystemObject() const { return m_def.isSystem; }
+    bool SystemObject() const override { return m_def.isSystem; }
     // The role the user joins when added (empty: public only); not read back from the server.
     QString Role() const { return m_def.initialRole; }
-    void SetRole(const QString& role) { m_def.initialRole = role; }
+    void SetRole(const QString& role) { SetClientSide("Role", m_def.initialRole, role); }
     const UserDef& Def() const { return m_def; }
     std::shared_ptr<Database> Parent() const { return m_parent.lock(); }
 
@@ -42,11 +44,6 @@ public:
     QueryResults ListDatabasePermissions(int privilegeMask = Privilege::AllStatement);
     // Object permissions for a mask: 1 owner, 2 name, 3 object type name, 4 privilege name, 5 bit.
     QueryResults ListObjectPermissions(int privilegeMask = Privilege::AllObject);
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<User>> List(const std::shared_ptr<Provider>& provider,

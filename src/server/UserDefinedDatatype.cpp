@@ -1,7 +1,6 @@
 #include "server/UserDefinedDatatype.h"
 
 #include "server/Database.h"
-#include "server/Scripter.h"
 
 namespace vorn {
 
@@ -59,15 +58,6 @@ void UserDefinedDatatype::BindRule(const QString& owner, const QString& name, bo
 
 QueryResults UserDefinedDatatype::ListBoundColumns() {
     return Server().enumerate(ObjectKind::UserDatatype, Ref(), Enumeration::BoundColumns);
-}
-
-void UserDefinedDatatype::Remove() {
-    Server().drop(ObjectKind::UserDatatype, Ref());
-}
-
-QString UserDefinedDatatype::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), ObjectKind::UserDatatype, Ref(), scriptType, filePath, {},
-                        scriptType2);
 }
 
 } // namespace vorn

@@ -18,21 +18,26 @@ public:
     explicit UserDefinedDatatype(UserDatatypeDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name) { m_def.name = name; }
-    QString Owner() const { return m_def.owner; }
-    void SetOwner(const QString& owner) { m_def.owner = owner; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::UserDatatype; }
+    // On a live object the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
+    QString Owner() const override { return m_def.owner; }
+    // The definition is chosen before the type is added; on a live type these raise.
+    void SetOwner(const QString& owner) { SetClientSide("Owner", m_def.owner, owner); }
     QString BaseType() const { return m_def.baseType; }
-    void SetBaseType(const QString& type) { m_def.baseType = type; }
+    void SetBaseType(const QString& type) { SetClientSide("BaseType", m_def.baseType, type); }
     // Characters for the character and binary types, bytes for the others.
     int Length() const { return m_def.length; }
-    void SetLength(int length) { m_def.length = length; }
+    void SetLength(int length) { SetClientSide("Length", m_def.length, length); }
     int NumericPrecision() const { return m_def.precision; }
-    void SetNumericPrecision(int precision) { m_def.precision = precision; }
+    void SetNumericPrecision(int precision) {
+        SetClientSide("NumericPrecision", m_def.precision, precision);
+    }
     int NumericScale() const { return m_def.scale; }
-    void SetNumericScale(int scale) { m_def.scale = scale; }
+    void SetNumericScale(int scale) { SetClientSide("NumericScale", m_def.scale, scale); }
     bool AllowNulls() const { return m_def.allowNulls; }
-    void SetAllowNulls(bool allow) { m_def.allowNulls = allow; }
+    void SetAllowNulls(bool allow) { SetClientSide("AllowNulls", m_def.allowNulls, allow); }
     // The bound default and rule (empty when none).
     QString Default() const { return m_def.defaultName; }
     QString DefaultOwner() const { return m_def.defaultOwner; }
@@ -48,11 +53,6 @@ public:
     // Columns of this type: 1 table, 2 column, 3 table owner, 4 datatype, 5 length,
     // 6 precision, 7 scale.
     QueryResults ListBoundColumns();
-
-    // Drops the object on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<UserDefinedDatatype>>

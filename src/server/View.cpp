@@ -3,7 +3,7 @@
 namespace vorn {
 
 QueryResults View::ListColumns() {
-    return Server().enumerate(Kind, Ref(), Enumeration::ViewColumns);
+    return Server().enumerate(ClassKind, Ref(), Enumeration::ViewColumns);
 }
 
 } // namespace vorn

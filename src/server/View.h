@@ -8,12 +8,12 @@ namespace vorn {
 // with Alter.
 class View : public CodeObject {
 public:
-    static constexpr ObjectKind Kind = ObjectKind::View;
+    static constexpr ObjectKind ClassKind = ObjectKind::View;
 
     View()
-        : CodeObject(Kind, {}) {}
+        : CodeObject(ClassKind, {}) {}
     explicit View(CodeObjectDef def)
-        : CodeObject(Kind, std::move(def)) {}
+        : CodeObject(ClassKind, std::move(def)) {}
 
     // Replaces the definition on the server with an ALTER VIEW (or CREATE VIEW) statement.
     void Alter(const QString& text) { AlterText(text); }

@@ -54,7 +54,7 @@ TEST_F(BulkRoutinesTest, DropObjectsGoesInOrderAndStopsAtTheFirstError) {
     EXPECT_FALSE(shop->DatabaseRoles().Find(QStringLiteral("Temp2")));
 
     // An object of another kind than the one named is refused, not dropped.
-    EXPECT_EQ(OleCodeOf([&] { DropObjects(dnRole, users({"last"})); }), OleCode::ObjectModel);
+    EXPECT_EQ(OleCodeOf([&] { DropObjects(dnRole, users({"last"})); }), OleCode::WrongKind);
     shop->Users().Refresh();
     EXPECT_TRUE(shop->Users().Find(QStringLiteral("last")));
 }

@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void NotKept(const char* what) {
     throw EOleException(QStringLiteral("The fake server keeps no %1.").arg(QLatin1String(what)),
-                        OleCode::NotApplicable);
+                        OleCode::NotImplemented);
 }
 
 bool Same(const QString& a, const QString& b) {
@@ -285,6 +285,21 @@ void FakeProvider::addDataFile(const QString&, const DBFileDef&) {
 }
 void FakeProvider::addLogFile(const QString&, const DBFileDef&) {
     NotKept("log files");
+}
+
+void FakeProvider::rename(ObjectKind kind, const ObjectRef& ref, const QString& newName) {
+    log << Logged("rename", ref.database + '.' + ref.name);
+    requireConnection();
+    if (kind != ObjectKind::Table)
+        NotKept("renames of this kind");
+    for (TableEntry& t : tableEntries)
+        if (Same(t.database, ref.database) && Same(t.def.owner, ref.owner) &&
+            Same(t.def.name, ref.name)) {
+            t.def.name = newName;
+            return;
+        }
+    ServerError(15248, QStringLiteral("Either the parameter @objname is ambiguous or the claimed "
+                                      "@objtype (object) is wrong."));
 }
 
 void FakeProvider::drop(ObjectKind kind, const ObjectRef& ref) {

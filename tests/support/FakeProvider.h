@@ -81,6 +81,7 @@ public:
     void addLogFile(const QString&, const DBFileDef&) override;
 
     void drop(ObjectKind kind, const ObjectRef& ref) override;
+    void rename(ObjectKind kind, const ObjectRef& ref, const QString& newName) override;
     void setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
                      const QVariant& value) override;
     QueryResults enumerate(ObjectKind, const ObjectRef&, Enumeration, const QVariantList&) override;

@@ -324,6 +324,8 @@ TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
     table.name = QStringLiteral("Orders");
     const std::pair<const char*, std::function<void()>> operations[] = {
         {"Listing tables", [&] { provider.tables(QStringLiteral("Sales")); }},
+        {"Renaming an object",
+         [&] { provider.rename(ObjectKind::Table, table, QStringLiteral("Bills")); }},
         {"Reading a database's space", [&] { provider.databaseSpace(QStringLiteral("Sales")); }},
         {"Listing columns", [&] { provider.columns(table); }},
         {"Creating a login", [&] { provider.createLogin(LoginDef{}); }},
@@ -340,7 +342,7 @@ TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
         } catch (const ESessionError&) {
             ADD_FAILURE() << operation << " reached the server";
         } catch (const EOleException& e) {
-            EXPECT_EQ(e.errorCode(), OleCode::Generic);
+            EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
             EXPECT_EQ(e.message(), QStringLiteral("%1: This operation is not available for SQL "
                                                   "Server connections in this version.")
                                        .arg(QLatin1String(operation)));

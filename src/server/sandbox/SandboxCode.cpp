@@ -436,7 +436,7 @@ void SandboxProvider::createCodeObject(ObjectKind kind, const ObjectRef& ref, co
     const QString word = KindWord(kind);
     if (word.isEmpty())
         throw EOleException(QStringLiteral("Objects of this kind are not created from a text."),
-                            OleCode::ObjectModel);
+                            OleCode::WrongKind);
     SqliteDb& db = databaseDb(ref.database);
     const QList<CodeToken> tokens = CodeTokens(text);
     std::optional<CodeHeader> header = ParseCodeHeader(tokens);
@@ -524,7 +524,7 @@ void SandboxProvider::dropCodeObject(ObjectKind kind, const ObjectRef& ref) {
     Transaction transaction(db);
     if (kind == ObjectKind::SystemDatatype)
         throw EOleException(QStringLiteral("System datatypes cannot be dropped."),
-                            OleCode::ObjectModel);
+                            OleCode::NotImplemented);
     if (kind == ObjectKind::UserDatatype) {
         if (db.scalar(QStringLiteral("SELECT 1 FROM sb_types WHERE name = ?"), {ref.name}).isNull())
             RaiseServerError(15036,
@@ -575,7 +575,7 @@ void SandboxProvider::setCodeProperty(ObjectKind kind, const ObjectRef& ref, Pro
     if (property != Property::ObjectText ||
         (kind != ObjectKind::View && kind != ObjectKind::StoredProcedure))
         throw EOleException(QStringLiteral("This property cannot be changed on the server."),
-                            OleCode::ObjectModel);
+                            OleCode::PropertyReadOnly);
     SqliteDb& db = databaseDb(ref.database);
     QString text = value.toString();
     const QList<CodeToken> tokens = CodeTokens(text);
@@ -709,7 +709,7 @@ QueryResults SandboxProvider::enumerateCode(ObjectKind kind, const ObjectRef& re
     }
     default:
         throw EOleException(QStringLiteral("This list is not available for this object."),
-                            OleCode::NotApplicable);
+                            OleCode::NotImplemented);
     }
 }
 

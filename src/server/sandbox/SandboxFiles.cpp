@@ -455,7 +455,7 @@ QueryResults SandboxProvider::enumerateServer(ObjectKind kind, const ObjectRef& 
                         {ref.name}));
     }
     throw EOleException(QStringLiteral("There is nothing of this kind to list for the object."),
-                        OleCode::NotApplicable);
+                        OleCode::NotImplemented);
 }
 
 QString SandboxProvider::maintainServer(ObjectKind kind, const ObjectRef& ref, Maintenance what,
@@ -560,7 +560,7 @@ QString SandboxProvider::maintainServer(ObjectKind kind, const ObjectRef& ref, M
                DbccCompleted();
     }
     throw EOleException(QStringLiteral("This maintenance does not apply to the object."),
-                        OleCode::NotApplicable);
+                        OleCode::NotImplemented);
 }
 
 } // namespace vorn::sandbox

@@ -529,7 +529,7 @@ QueryResults SandboxProvider::enumerateSecurity(ObjectKind kind, const ObjectRef
     }
     Q_UNUSED(kind);
     throw EOleException(QStringLiteral("This enumeration is not available for this object."),
-                        OleCode::ObjectModel);
+                        OleCode::NotImplemented);
 }
 
 } // namespace vorn::sandbox

@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 #include "core/FirstStartRegistration.h"
+#include "core/QuoteName.h"
 #include "core/SettingsFolder.h"
+#include "server/EnumerationColumns.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxSchema.h"
 
@@ -120,6 +122,33 @@ void SandboxProvider::drop(ObjectKind kind, const ObjectRef& ref) {
     }
 }
 
+// Renames go through sp_rename, so a rename from the object model and one typed in the editor
+// are checked alike and fail with the same numbers.
+void SandboxProvider::rename(ObjectKind kind, const ObjectRef& ref, const QString& newName) {
+    requireConnected();
+    QString objectType;
+    switch (kind) {
+    case ObjectKind::Table:
+    case ObjectKind::View:
+    case ObjectKind::StoredProcedure:
+    case ObjectKind::Default:
+    case ObjectKind::Rule:
+        objectType = QStringLiteral("object");
+        break;
+    case ObjectKind::UserDatatype:
+        objectType = QStringLiteral("userdatatype");
+        break;
+    default:
+        throw EOleException(
+            QStringLiteral("Renaming '%1' is not available on the sandbox server.").arg(ref.name),
+            OleCode::NotImplemented);
+    }
+    const QString oldName = ref.owner.isEmpty()
+                                ? QuoteName(ref.name)
+                                : QuoteName(ref.owner) + QLatin1Char('.') + QuoteName(ref.name);
+    execStoredProc(ref.database, QStringLiteral("sp_rename"), {oldName, newName, objectType});
+}
+
 void SandboxProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
                                   const QVariant& value) {
     requireConnected();
@@ -137,17 +166,22 @@ void SandboxProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Propert
 QueryResults SandboxProvider::enumerate(ObjectKind kind, const ObjectRef& ref, Enumeration what,
                                         const QVariantList& args) {
     requireConnected();
-    switch (AreaOf(what).value_or(AreaOf(kind))) {
-    case Area::Table:
-        return enumerateTable(kind, ref, what, args);
-    case Area::Code:
-        return enumerateCode(kind, ref, what, args);
-    case Area::Security:
-        return enumerateSecurity(kind, ref, what, args);
-    case Area::Server:
-        break;
-    }
-    return enumerateServer(kind, ref, what, args);
+    const QueryResults result = [&] {
+        switch (AreaOf(what).value_or(AreaOf(kind))) {
+        case Area::Table:
+            return enumerateTable(kind, ref, what, args);
+        case Area::Code:
+            return enumerateCode(kind, ref, what, args);
+        case Area::Security:
+            return enumerateSecurity(kind, ref, what, args);
+        case Area::Server:
+            break;
+        }
+        return enumerateServer(kind, ref, what, args);
+    }();
+    // Every result leaves in the layout the panes read by position.
+    RequireEnumerationLayout(what, result);
+    return result;
 }
 
 QString SandboxProvider::maintain(ObjectKind kind, const ObjectRef& ref, Maintenance what,

@@ -245,7 +245,7 @@ void SandboxProvider::dropSecurityObject(ObjectKind kind, const ObjectRef& ref) 
                                                    "before it can be dropped."));
     } else {
         throw EOleException(QStringLiteral("This kind of object cannot be dropped here."),
-                            OleCode::ObjectModel);
+                            OleCode::WrongKind);
     }
     Transaction transaction(db);
     // Memberships and permissions of the principal go with it (the catalog's cascades).
@@ -293,7 +293,7 @@ void SandboxProvider::addRoleMember(ObjectKind roleKind, const ObjectRef& role,
         return;
     }
     if (roleKind != ObjectKind::DatabaseRole)
-        throw EOleException(QStringLiteral("Only roles have members."), OleCode::ObjectModel);
+        throw EOleException(QStringLiteral("Only roles have members."), OleCode::WrongKind);
     SqliteDb& db = requireMembershipChange(role);
     const QString memberType = PrincipalType(db, member);
     if (!IsUserType(memberType) && memberType != QLatin1String("R"))
@@ -327,7 +327,7 @@ void SandboxProvider::dropRoleMember(ObjectKind roleKind, const ObjectRef& role,
         return;
     }
     if (roleKind != ObjectKind::DatabaseRole)
-        throw EOleException(QStringLiteral("Only roles have members."), OleCode::ObjectModel);
+        throw EOleException(QStringLiteral("Only roles have members."), OleCode::WrongKind);
     SqliteDb& db = requireMembershipChange(role);
     if (PrincipalType(db, member).isEmpty())
         RaiseMemberMissing(member);

@@ -406,7 +406,7 @@ void SandboxProvider::setServerProperty(ObjectKind kind, const ObjectRef& ref, P
         return;
     }
     throw EOleException(QStringLiteral("This property cannot be changed on this object."),
-                        OleCode::NotApplicable);
+                        OleCode::PropertyReadOnly);
 }
 
 void SandboxProvider::dropServerObject(ObjectKind kind, const ObjectRef& ref) {
@@ -482,7 +482,7 @@ void SandboxProvider::dropServerObject(ObjectKind kind, const ObjectRef& ref) {
         return DropFileObject(*this, kind, ref);
     default:
         throw EOleException(QStringLiteral("This object cannot be dropped."),
-                            OleCode::NotApplicable);
+                            OleCode::NotImplemented);
     }
 }
 

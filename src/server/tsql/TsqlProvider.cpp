@@ -182,7 +182,7 @@ void TsqlProvider::NotYet(const char* operation) {
     throw EOleException(QStringLiteral("%1: This operation is not available for SQL Server "
                                        "connections in this version.")
                             .arg(QLatin1String(operation)),
-                        OleCode::Generic);
+                        OleCode::NotImplemented);
 }
 
 } // namespace vorn::tsql

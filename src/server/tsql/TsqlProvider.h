@@ -79,6 +79,7 @@ public:
     void addLogFile(const QString& database, const DBFileDef& file) override;
 
     void drop(ObjectKind kind, const ObjectRef& ref) override;
+    void rename(ObjectKind kind, const ObjectRef& ref, const QString& newName) override;
     void setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
                      const QVariant& value) override;
     QueryResults enumerate(ObjectKind kind, const ObjectRef& ref, Enumeration what,

@@ -133,6 +133,10 @@ void TsqlProvider::drop(ObjectKind, const ObjectRef&) {
     NotYet("Dropping an object");
 }
 
+void TsqlProvider::rename(ObjectKind, const ObjectRef&, const QString&) {
+    NotYet("Renaming an object");
+}
+
 void TsqlProvider::setProperty(ObjectKind, const ObjectRef&, Property, const QVariant&) {
     NotYet("Changing a property");
 }
