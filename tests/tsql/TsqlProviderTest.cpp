@@ -323,9 +323,7 @@ TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
     table.owner = QStringLiteral("dbo");
     table.name = QStringLiteral("Orders");
     const std::pair<const char*, std::function<void()>> operations[] = {
-        {"Listing tables", [&] { provider.tables(QStringLiteral("Sales")); }},
         {"Reading a database's space", [&] { provider.databaseSpace(QStringLiteral("Sales")); }},
-        {"Listing columns", [&] { provider.columns(table); }},
         {"Creating a login", [&] { provider.createLogin(LoginDef{}); }},
         {"Dropping an object", [&] { provider.drop(ObjectKind::Table, table); }},
         {"Listing an object's details",

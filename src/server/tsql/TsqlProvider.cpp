@@ -1,6 +1,7 @@
 #include "server/tsql/TsqlProvider.h"
 
 #include "core/Errors.h"
+#include "core/QuoteName.h"
 #include "server/tsql/TsqlStatements.h"
 
 namespace vorn::tsql {
@@ -117,6 +118,38 @@ QList<Row> TsqlProvider::rows(const char* name, const QVariantList& parameters) 
     Session& link = session();
     const ExecuteResult result = link.execute(statement(name), parameters);
     for (const ResultSet& set : result.resultSets)
+        if (!set.columns.isEmpty())
+            return set.rows;
+    return {};
+}
+
+ExecuteResult TsqlProvider::executeIn(const QString& database, const char* name,
+                                      const Values& values) {
+    Session& link = session();
+    QString text = statement(Stmt::InDatabase).arg(QuoteName(database));
+    text += QStringLiteral(" N'%1'").arg(
+        statement(name).replace(QLatin1Char('\''), QStringLiteral("''")));
+    QStringList declarations;
+    QStringList markers;
+    QVariantList parameters;
+    for (const auto& [valueName, value] : values) {
+        const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Bool;
+        declarations.append(QLatin1String(valueName) +
+                            (number ? QStringLiteral(" int") : QStringLiteral(" nvarchar(4000)")));
+        markers.append(QStringLiteral("?"));
+        parameters.append(value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0)
+                                                            : value);
+    }
+    if (!declarations.isEmpty())
+        text +=
+            QStringLiteral(", N'%1', %2")
+                .arg(declarations.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    text += QLatin1Char(';');
+    return link.execute(text, parameters);
+}
+
+QList<Row> TsqlProvider::rowsIn(const QString& database, const char* name, const Values& values) {
+    for (const ResultSet& set : executeIn(database, name, values).resultSets)
         if (!set.columns.isEmpty())
             return set.rows;
     return {};

@@ -61,6 +61,7 @@ public:
     QList<IndexDef> indexes(const ObjectRef& table) override;
     QList<CheckDef> checks(const ObjectRef& table) override;
     QList<TriggerDef> triggers(const ObjectRef& table) override;
+    QList<ForeignKeyDef> foreignKeys(const ObjectRef& table) override;
 
     void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
                         const QList<DBFileDef>& logFiles) override;
@@ -117,6 +118,20 @@ private:
     QString statement(const char* name) const;
     // The rows of the first result that has columns.
     QList<Row> rows(const char* name, const QVariantList& parameters = {});
+
+    // Named values of a per-database statement, in the order they are declared.
+    using Values = QList<std::pair<const char*, QVariant>>;
+    // Runs a per-database statement inside `database` through that database's sp_executesql:
+    // the statement's text goes as a literal with its quotes doubled, the database's name
+    // quoted, and every value as a parameter. The session's current database stays as it is.
+    ExecuteResult executeIn(const QString& database, const char* name, const Values& values = {});
+    // The rows of the first result of executeIn that has columns.
+    QList<Row> rowsIn(const QString& database, const char* name, const Values& values = {});
+    // A code object list (views, procedures, defaults, rules) with the text of a filtered one.
+    QList<CodeObjectDef> codeObjects(const char* name, const QString& database,
+                                     const NameFilter& filter);
+    // The rows of a table's child list and, for the lists that have one, its second result.
+    ExecuteResult tableChildren(const char* name, const ObjectRef& table);
 
     ResolvedConnection m_connection;
     SessionOpener m_opener;

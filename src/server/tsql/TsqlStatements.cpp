@@ -188,6 +188,10 @@ const StatementRegistry::Entry kEntries[] = {
     {Stmt::ServerRoles, 8, "EXEC sp_helpsrvrole;"},
     {Stmt::Languages, 8, "SELECT name, alias FROM master.dbo.syslanguages ORDER BY langid;"},
     {Stmt::Languages, 9, "SELECT name, alias FROM sys.syslanguages ORDER BY langid;"},
+    // A system procedure called through a database's name runs in that database and leaves the
+    // caller's database as it was; 2000 keeps sp_executesql under dbo, later versions under sys.
+    {Stmt::InDatabase, 8, "EXEC %1.dbo.sp_executesql"},
+    {Stmt::InDatabase, 9, "EXEC %1.sys.sp_executesql"},
 };
 
 } // namespace
@@ -201,17 +205,28 @@ const StatementRegistry& StatementRegistry::instance() {
     return registry;
 }
 
+namespace {
+
+// The registry's tables: the server-level statements above and one table per area.
+QList<std::span<const StatementRegistry::Entry>> Tables() {
+    return {std::span<const StatementRegistry::Entry>(kEntries), CollectionStatements(),
+            TableChildStatements()};
+}
+
+} // namespace
+
 QString StatementRegistry::resolve(const char* name, int majorVersion) const {
     const Entry* best = nullptr;
     bool known = false;
-    for (const Entry& entry : kEntries) {
-        if (std::strcmp(entry.name, name) != 0)
-            continue;
-        known = true;
-        if (entry.minimumVersion <= majorVersion &&
-            (!best || entry.minimumVersion > best->minimumVersion))
-            best = &entry;
-    }
+    for (const auto& table : Tables())
+        for (const Entry& entry : table) {
+            if (std::strcmp(entry.name, name) != 0)
+                continue;
+            known = true;
+            if (entry.minimumVersion <= majorVersion &&
+                (!best || entry.minimumVersion > best->minimumVersion))
+                best = &entry;
+        }
     if (!best)
         throw EOleException(
             known ? QStringLiteral("The statement '%1' is not available for SQL Server version %2.")
@@ -224,11 +239,12 @@ QString StatementRegistry::resolve(const char* name, int majorVersion) const {
 
 QStringList StatementRegistry::names() const {
     QStringList list;
-    for (const Entry& entry : kEntries) {
-        const QString name = QLatin1String(entry.name);
-        if (!list.contains(name))
-            list.append(name);
-    }
+    for (const auto& table : Tables())
+        for (const Entry& entry : table) {
+            const QString name = QLatin1String(entry.name);
+            if (!list.contains(name))
+                list.append(name);
+        }
     return list;
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <span>
 
 namespace vorn::tsql {
 
@@ -22,6 +23,57 @@ inline constexpr const char* Logins = "Logins";
 inline constexpr const char* ServerRoles = "ServerRoles";
 // The server's languages: name, alias.
 inline constexpr const char* Languages = "Languages";
+
+// Per-database statements: they name their values (@owner, @name, ...) and run inside the
+// database they read through its own sp_executesql (InDatabase), so the session's current
+// database is neither read nor changed.
+// "EXEC <quoted database>.<schema>.sp_executesql": the prefix of every per-database statement.
+inline constexpr const char* InDatabase = "InDatabase";
+// @owner, @name ('' for all): id, owner, name, is_system, filegroup, text filegroup, created.
+inline constexpr const char* Tables = "Tables";
+// Views, procedures, defaults and rules, each with @owner and @name ('' for all). Two results:
+// id, owner, name, is_system, created, procedure type (1 standard, 2 extended); then, only
+// when @name names one object, its definition as rows of id and text piece, in order.
+inline constexpr const char* Views = "Views";
+inline constexpr const char* StoredProcedures = "StoredProcedures";
+inline constexpr const char* Defaults = "Defaults";
+inline constexpr const char* Rules = "Rules";
+// @owner, @name: owner, name, base type, length (characters for character types), precision,
+// scale, allows nulls, default name, default owner, rule name, rule owner.
+inline constexpr const char* UserDatatypes = "UserDatatypes";
+// name, allows nulls, numeric, variable length, maximum characters, maximum bytes, identity
+// allowed, takes a length.
+inline constexpr const char* SystemDatatypes = "SystemDatatypes";
+// @name: name, login, has access, is_system.
+inline constexpr const char* Users = "Users";
+// @name: name, application role, fixed role.
+inline constexpr const char* DatabaseRoles = "DatabaseRoles";
+// name, default, read-only, size in MB.
+inline constexpr const char* FileGroups = "FileGroups";
+// Data files (@filegroup, '' for all) and log files: name, physical name, file group, size MB,
+// maximum size MB (-1 unlimited), growth, growth type (0 MB, 1 percent), primary.
+inline constexpr const char* DataFiles = "DataFiles";
+inline constexpr const char* LogFiles = "LogFiles";
+// name, path.
+inline constexpr const char* FullTextCatalogs = "FullTextCatalogs";
+
+// A table's children, each with @table (the table's three-part name, quoted).
+// position, name, datatype, length in bytes, precision, scale, allows nulls, in primary key,
+// identity, seed, increment, bound default name and owner, bound rule name and owner, DEFAULT
+// constraint name and text.
+inline constexpr const char* Columns = "Columns";
+// Two results: index id, name, clustered, unique, primary key, unique constraint, ignore
+// duplicate keys, pad index, fill factor, no recompute, file group; then index id, key column,
+// descending, in key order.
+inline constexpr const char* Indexes = "Indexes";
+// name, definition, enforced, not for replication.
+inline constexpr const char* Checks = "Checks";
+// Two results: id, name, owner, enabled, insert, update, delete; then id and text piece.
+inline constexpr const char* Triggers = "Triggers";
+// Two results: id, name, referenced owner, referenced table, delete action, update action
+// (0 no action, 1 cascade, 2 set null, 3 set default), enabled, not for replication; then id,
+// column, referenced column, in key order.
+inline constexpr const char* ForeignKeys = "ForeignKeys";
 } // namespace Stmt
 
 // Major versions this program talks to: 8 (2000) to 16 (2022). Newer servers get the newest
@@ -51,5 +103,9 @@ public:
 private:
     StatementRegistry() = default;
 };
+
+// The tables of statements by area, each in its own source file.
+std::span<const StatementRegistry::Entry> CollectionStatements();
+std::span<const StatementRegistry::Entry> TableChildStatements();
 
 } // namespace vorn::tsql
