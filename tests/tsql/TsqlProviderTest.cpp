@@ -326,8 +326,6 @@ TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
         {"Reading a database's space", [&] { provider.databaseSpace(QStringLiteral("Sales")); }},
         {"Creating a login", [&] { provider.createLogin(LoginDef{}); }},
         {"Dropping an object", [&] { provider.drop(ObjectKind::Table, table); }},
-        {"Listing an object's details",
-         [&] { provider.enumerate(ObjectKind::Table, table, Enumeration::Dependencies); }},
         {"Exporting data", [&] { provider.exportData(ObjectKind::Table, table, {}); }},
     };
     const int callsBefore = static_cast<int>(script->calls.size());

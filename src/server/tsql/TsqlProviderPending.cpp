@@ -69,11 +69,6 @@ void TsqlProvider::setProperty(ObjectKind, const ObjectRef&, Property, const QVa
     NotYet("Changing a property");
 }
 
-QueryResults TsqlProvider::enumerate(ObjectKind, const ObjectRef&, Enumeration,
-                                     const QVariantList&) {
-    NotYet("Listing an object's details");
-}
-
 QString TsqlProvider::maintain(ObjectKind, const ObjectRef&, Maintenance, const QVariantList&) {
     NotYet("Maintenance");
 }

@@ -210,7 +210,7 @@ namespace {
 // The registry's tables: the server-level statements above and one table per area.
 QList<std::span<const StatementRegistry::Entry>> Tables() {
     return {std::span<const StatementRegistry::Entry>(kEntries), CollectionStatements(),
-            TableChildStatements()};
+            TableChildStatements(), EnumerationStatements()};
 }
 
 } // namespace

@@ -74,6 +74,29 @@ inline constexpr const char* Triggers = "Triggers";
 // (0 no action, 1 cascade, 2 set null, 3 set default), enabled, not for replication; then id,
 // column, referenced column, in key order.
 inline constexpr const char* ForeignKeys = "ForeignKeys";
+
+// Enumerations (see Enumeration in Provider.h for what each lists). Values: @object (an
+// object's quoted two-part name), @name (a principal, role, file group or login), @arg.
+inline constexpr const char* Dependencies = "Dependencies";
+inline constexpr const char* Permissions = "Permissions";
+inline constexpr const char* DatabasePermissions = "DatabasePermissions";
+inline constexpr const char* ObjectPermissions = "ObjectPermissions";
+inline constexpr const char* ViewColumns = "ViewColumns";
+inline constexpr const char* ProcedureParameters = "ProcedureParameters";
+inline constexpr const char* BoundColumns = "BoundColumns";
+inline constexpr const char* BoundDatatypes = "BoundDatatypes";
+inline constexpr const char* UserRoles = "UserRoles";
+inline constexpr const char* RoleMembers = "RoleMembers";
+inline constexpr const char* RolePrivilegeStatements = "RolePrivilegeStatements";
+inline constexpr const char* ServerRoleMembers = "ServerRoleMembers";
+inline constexpr const char* LoginServerRoles = "LoginServerRoles";
+inline constexpr const char* FileGroupFiles = "FileGroupFiles";
+inline constexpr const char* FileGroupObjects = "FileGroupObjects";
+inline constexpr const char* DatabaseFileGroups = "DatabaseFileGroups";
+inline constexpr const char* DatabaseFiles = "DatabaseFiles";
+inline constexpr const char* DatabaseLocks = "DatabaseLocks";
+inline constexpr const char* DatabaseLogins = "DatabaseLogins";
+inline constexpr const char* DatabaseNTGroups = "DatabaseNTGroups";
 } // namespace Stmt
 
 // Major versions this program talks to: 8 (2000) to 16 (2022). Newer servers get the newest
@@ -107,5 +130,6 @@ private:
 // The tables of statements by area, each in its own source file.
 std::span<const StatementRegistry::Entry> CollectionStatements();
 std::span<const StatementRegistry::Entry> TableChildStatements();
+std::span<const StatementRegistry::Entry> EnumerationStatements();
 
 } // namespace vorn::tsql
