@@ -41,3 +41,28 @@ protected:
 };
 
 } // namespace vorn::tsql::test
+
+namespace vorn::tsql::test {
+
+// The statement a call ran inside its database: the sp_executesql literal, quotes undoubled.
+inline QString InnerStatement(const QString& text) {
+    const QString opening = QStringLiteral("sp_executesql N'");
+    const qsizetype start = text.indexOf(opening);
+    if (start < 0)
+        return {};
+    QString inner;
+    for (qsizetype i = start + opening.size(); i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\'')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\'')) {
+                inner += QLatin1Char('\'');
+                ++i;
+                continue;
+            }
+            return inner;
+        }
+        inner += text.at(i);
+    }
+    return {}; // never closed
+}
+
+} // namespace vorn::tsql::test

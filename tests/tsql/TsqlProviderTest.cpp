@@ -324,8 +324,6 @@ TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
     table.name = QStringLiteral("Orders");
     const std::pair<const char*, std::function<void()>> operations[] = {
         {"Reading a database's space", [&] { provider.databaseSpace(QStringLiteral("Sales")); }},
-        {"Creating a login", [&] { provider.createLogin(LoginDef{}); }},
-        {"Dropping an object", [&] { provider.drop(ObjectKind::Table, table); }},
         {"Exporting data", [&] { provider.exportData(ObjectKind::Table, table, {}); }},
     };
     const int callsBefore = static_cast<int>(script->calls.size());

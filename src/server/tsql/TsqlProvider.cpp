@@ -125,17 +125,31 @@ QList<Row> TsqlProvider::rows(const char* name, const QVariantList& parameters) 
 
 ExecuteResult TsqlProvider::executeIn(const QString& database, const char* name,
                                       const Values& values) {
+    return executeTextIn(database, statement(name), values);
+}
+
+ExecuteResult TsqlProvider::changeIn(const QString& database, const char* name,
+                                     const QStringList& names, const Values& values) {
+    return executeTextIn(database, FillNames(statement(name), names), values);
+}
+
+ExecuteResult TsqlProvider::executeTextIn(const QString& database, const QString& statementText,
+                                          const Values& values) {
     Session& link = session();
     QString text = statement(Stmt::InDatabase).arg(QuoteName(database));
     text += QStringLiteral(" N'%1'").arg(
-        statement(name).replace(QLatin1Char('\''), QStringLiteral("''")));
+        QString(statementText).replace(QLatin1Char('\''), QStringLiteral("''")));
     QStringList declarations;
     QStringList markers;
     QVariantList parameters;
     for (const auto& [valueName, value] : values) {
         const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Bool;
-        declarations.append(QLatin1String(valueName) +
-                            (number ? QStringLiteral(" int") : QStringLiteral(" nvarchar(4000)")));
+        // Texts past 4000 characters (a procedure's body) need nvarchar(max), from 2005 on.
+        const bool longText = !number && m_info.majorVersion >= 9 && value.toString().size() > 4000;
+        declarations.append(QLatin1String(valueName) + (number ? QStringLiteral(" int")
+                                                        : longText
+                                                            ? QStringLiteral(" nvarchar(max)")
+                                                            : QStringLiteral(" nvarchar(4000)")));
         markers.append(QStringLiteral("?"));
         parameters.append(value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0)
                                                             : value);

@@ -125,6 +125,12 @@ private:
     // the statement's text goes as a literal with its quotes doubled, the database's name
     // quoted, and every value as a parameter. The session's current database stays as it is.
     ExecuteResult executeIn(const QString& database, const char* name, const Values& values = {});
+    // The same with `text` in place of a registered statement.
+    ExecuteResult executeTextIn(const QString& database, const QString& text, const Values& values);
+    // A change statement: its %1, %2, ... filled with `names` (quoted by the caller), run inside
+    // `database`.
+    ExecuteResult changeIn(const QString& database, const char* name, const QStringList& names,
+                           const Values& values = {});
     // The rows of the first result of executeIn that has columns.
     QList<Row> rowsIn(const QString& database, const char* name, const Values& values = {});
     // A code object list (views, procedures, defaults, rules) with the text of a filtered one.

@@ -13,10 +13,6 @@ void TsqlProvider::createDatabase(const DatabaseDef&, const QList<DBFileDef>&,
     NotYet("Creating a database");
 }
 
-void TsqlProvider::createLogin(const LoginDef&) {
-    NotYet("Creating a login");
-}
-
 void TsqlProvider::createTable(const QString&, const TableDef&, const QList<ColumnDef>&) {
     NotYet("Creating a table");
 }
@@ -33,20 +29,8 @@ void TsqlProvider::addCheck(const ObjectRef&, const CheckDef&) {
     NotYet("Adding a check constraint");
 }
 
-void TsqlProvider::createCodeObject(ObjectKind, const ObjectRef&, const QString&) {
-    NotYet("Creating a view, procedure, trigger, default or rule");
-}
-
 void TsqlProvider::createUserDatatype(const QString&, const UserDatatypeDef&) {
     NotYet("Creating a user-defined datatype");
-}
-
-void TsqlProvider::createUser(const QString&, const UserDef&) {
-    NotYet("Creating a user");
-}
-
-void TsqlProvider::createDatabaseRole(const QString&, const DatabaseRoleDef&) {
-    NotYet("Creating a database role");
 }
 
 void TsqlProvider::createFileGroup(const QString&, const FileGroupDef&) {
@@ -61,32 +45,8 @@ void TsqlProvider::addLogFile(const QString&, const DBFileDef&) {
     NotYet("Adding a log file");
 }
 
-void TsqlProvider::drop(ObjectKind, const ObjectRef&) {
-    NotYet("Dropping an object");
-}
-
-void TsqlProvider::setProperty(ObjectKind, const ObjectRef&, Property, const QVariant&) {
-    NotYet("Changing a property");
-}
-
 QString TsqlProvider::maintain(ObjectKind, const ObjectRef&, Maintenance, const QVariantList&) {
     NotYet("Maintenance");
-}
-
-void TsqlProvider::addRoleMember(ObjectKind, const ObjectRef&, const QString&) {
-    NotYet("Adding a role member");
-}
-
-void TsqlProvider::dropRoleMember(ObjectKind, const ObjectRef&, const QString&) {
-    NotYet("Dropping a role member");
-}
-
-void TsqlProvider::setLoginPassword(const QString&, const QString&, const QString&) {
-    NotYet("Changing a login's password");
-}
-
-QString TsqlProvider::loginUserName(const QString&, const QString&) {
-    NotYet("Reading a login's user name");
 }
 
 void TsqlProvider::bindToColumn(ObjectKind, const ObjectRef&, const ObjectRef&, const QString&) {

@@ -196,6 +196,25 @@ const StatementRegistry::Entry kEntries[] = {
 
 } // namespace
 
+QString FillNames(const QString& text, const QStringList& parts) {
+    QString filled;
+    filled.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') && i + 1 < text.size() && text.at(i + 1).isDigit() &&
+            text.at(i + 1) != QLatin1Char('0')) {
+            const int index = text.at(i + 1).digitValue() - 1;
+            if (index < parts.size()) {
+                filled += parts.at(index);
+                ++i;
+                continue;
+            }
+        }
+        filled += c;
+    }
+    return filled;
+}
+
 QList<int> SupportedMajorVersions() {
     return {8, 9, 10, 11, 12, 13, 14, 15, 16};
 }
@@ -210,7 +229,7 @@ namespace {
 // The registry's tables: the server-level statements above and one table per area.
 QList<std::span<const StatementRegistry::Entry>> Tables() {
     return {std::span<const StatementRegistry::Entry>(kEntries), CollectionStatements(),
-            TableChildStatements(), EnumerationStatements()};
+            TableChildStatements(), EnumerationStatements(), ChangeStatements()};
 }
 
 } // namespace

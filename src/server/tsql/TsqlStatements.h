@@ -97,6 +97,44 @@ inline constexpr const char* DatabaseFiles = "DatabaseFiles";
 inline constexpr const char* DatabaseLocks = "DatabaseLocks";
 inline constexpr const char* DatabaseLogins = "DatabaseLogins";
 inline constexpr const char* DatabaseNTGroups = "DatabaseNTGroups";
+
+// Changes (%1, %2, ...: names quoted by the provider; @values: parameters).
+inline constexpr const char* DropTable = "DropTable";
+inline constexpr const char* DropView = "DropView";
+inline constexpr const char* DropProcedure = "DropProcedure";
+inline constexpr const char* DropDefault = "DropDefault";
+inline constexpr const char* DropRule = "DropRule";
+inline constexpr const char* DropTrigger = "DropTrigger";
+inline constexpr const char* DropIndex = "DropIndex";
+inline constexpr const char* DropConstraint = "DropConstraint";
+inline constexpr const char* DropColumn = "DropColumn";
+inline constexpr const char* DropUserDatatype = "DropUserDatatype";
+inline constexpr const char* DropUser = "DropUser";
+inline constexpr const char* DropDatabaseRole = "DropDatabaseRole";
+inline constexpr const char* DropLogin = "DropLogin";
+inline constexpr const char* DropDatabase = "DropDatabase";
+inline constexpr const char* DropFileGroup = "DropFileGroup";
+inline constexpr const char* DropFile = "DropFile";
+inline constexpr const char* DropFullTextCatalog = "DropFullTextCatalog";
+inline constexpr const char* SetCompatibilityLevel = "SetCompatibilityLevel";
+inline constexpr const char* SetCheckEnforced = "SetCheckEnforced";
+inline constexpr const char* SetTriggerEnabled = "SetTriggerEnabled";
+inline constexpr const char* SetFileGroupDefault = "SetFileGroupDefault";
+inline constexpr const char* SetFileGroupReadOnly = "SetFileGroupReadOnly";
+inline constexpr const char* SetDefaultDatabase = "SetDefaultDatabase";
+inline constexpr const char* SetLanguage = "SetLanguage";
+inline constexpr const char* DenyLogin = "DenyLogin";
+inline constexpr const char* GrantLogin = "GrantLogin";
+inline constexpr const char* SetDeclaredDefault = "SetDeclaredDefault";
+inline constexpr const char* CreateLogin = "CreateLogin";
+inline constexpr const char* SetPassword = "SetPassword";
+inline constexpr const char* LoginUserName = "LoginUserName";
+inline constexpr const char* CreateUser = "CreateUser";
+inline constexpr const char* CreateDatabaseRole = "CreateDatabaseRole";
+inline constexpr const char* AddRoleMember = "AddRoleMember";
+inline constexpr const char* DropRoleMember = "DropRoleMember";
+inline constexpr const char* AddServerRoleMember = "AddServerRoleMember";
+inline constexpr const char* DropServerRoleMember = "DropServerRoleMember";
 } // namespace Stmt
 
 // Major versions this program talks to: 8 (2000) to 16 (2022). Newer servers get the newest
@@ -131,5 +169,10 @@ private:
 std::span<const StatementRegistry::Entry> CollectionStatements();
 std::span<const StatementRegistry::Entry> TableChildStatements();
 std::span<const StatementRegistry::Entry> EnumerationStatements();
+std::span<const StatementRegistry::Entry> ChangeStatements();
+
+// `text` with %1, %2, ... replaced by parts[0], parts[1], ... in one pass, so a part that holds
+// "%2" stays as it is.
+QString FillNames(const QString& text, const QStringList& parts);
 
 } // namespace vorn::tsql
