@@ -323,8 +323,8 @@ TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
     table.owner = QStringLiteral("dbo");
     table.name = QStringLiteral("Orders");
     const std::pair<const char*, std::function<void()>> operations[] = {
-        {"Reading a database's space", [&] { provider.databaseSpace(QStringLiteral("Sales")); }},
-        {"Exporting data", [&] { provider.exportData(ObjectKind::Table, table, {}); }},
+        {"Creating a table", [&] { provider.createTable(QStringLiteral("Sales"), {}, {}); }},
+        {"Adding a column", [&] { provider.addColumn(table, {}); }},
     };
     const int callsBefore = static_cast<int>(script->calls.size());
     for (const auto& [operation, run] : operations) {

@@ -136,12 +136,18 @@ ExecuteResult TsqlProvider::changeIn(const QString& database, const char* name,
 ExecuteResult TsqlProvider::executeTextIn(const QString& database, const QString& statementText,
                                           const Values& values) {
     Session& link = session();
+    QVariantList parameters;
+    const QString text = callIn(database, statementText, values, parameters);
+    return link.execute(text, parameters);
+}
+
+QString TsqlProvider::callIn(const QString& database, const QString& statementText,
+                             const Values& values, QVariantList& parameters) const {
     QString text = statement(Stmt::InDatabase).arg(QuoteName(database));
     text += QStringLiteral(" N'%1'").arg(
         QString(statementText).replace(QLatin1Char('\''), QStringLiteral("''")));
     QStringList declarations;
     QStringList markers;
-    QVariantList parameters;
     for (const auto& [valueName, value] : values) {
         const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Bool;
         // Texts past 4000 characters (a procedure's body) need nvarchar(max), from 2005 on.
@@ -159,7 +165,7 @@ ExecuteResult TsqlProvider::executeTextIn(const QString& database, const QString
             QStringLiteral(", N'%1', %2")
                 .arg(declarations.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
     text += QLatin1Char(';');
-    return link.execute(text, parameters);
+    return text;
 }
 
 QList<Row> TsqlProvider::rowsIn(const QString& database, const char* name, const Values& values) {

@@ -125,6 +125,9 @@ private:
     // the statement's text goes as a literal with its quotes doubled, the database's name
     // quoted, and every value as a parameter. The session's current database stays as it is.
     ExecuteResult executeIn(const QString& database, const char* name, const Values& values = {});
+    // The call that runs `text` inside `database`, its values appended to `parameters`.
+    QString callIn(const QString& database, const QString& text, const Values& values,
+                   QVariantList& parameters) const;
     // The same with `text` in place of a registered statement.
     ExecuteResult executeTextIn(const QString& database, const QString& text, const Values& values);
     // A change statement: its %1, %2, ... filled with `names` (quoted by the caller), run inside

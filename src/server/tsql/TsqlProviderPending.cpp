@@ -4,10 +4,6 @@
 
 namespace vorn::tsql {
 
-DatabaseSpace TsqlProvider::databaseSpace(const QString&) {
-    NotYet("Reading a database's space");
-}
-
 void TsqlProvider::createDatabase(const DatabaseDef&, const QList<DBFileDef>&,
                                   const QList<DBFileDef>&) {
     NotYet("Creating a database");
@@ -43,34 +39,6 @@ void TsqlProvider::addDataFile(const QString&, const DBFileDef&) {
 
 void TsqlProvider::addLogFile(const QString&, const DBFileDef&) {
     NotYet("Adding a log file");
-}
-
-QString TsqlProvider::maintain(ObjectKind, const ObjectRef&, Maintenance, const QVariantList&) {
-    NotYet("Maintenance");
-}
-
-void TsqlProvider::bindToColumn(ObjectKind, const ObjectRef&, const ObjectRef&, const QString&) {
-    NotYet("Binding to a column");
-}
-
-void TsqlProvider::unbindFromColumn(ObjectKind, const ObjectRef&, const QString&) {
-    NotYet("Unbinding from a column");
-}
-
-void TsqlProvider::bindToDatatype(ObjectKind, const ObjectRef&, const QString&, bool) {
-    NotYet("Binding to a datatype");
-}
-
-void TsqlProvider::unbindFromDatatype(ObjectKind, const QString&, const QString&, bool) {
-    NotYet("Unbinding from a datatype");
-}
-
-void TsqlProvider::execStoredProc(const QString&, const QString&, const QStringList&) {
-    NotYet("Running a system procedure");
-}
-
-qint64 TsqlProvider::exportData(ObjectKind, const ObjectRef&, const BulkCopyDef&) {
-    NotYet("Exporting data");
 }
 
 } // namespace vorn::tsql

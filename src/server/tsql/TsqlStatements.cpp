@@ -228,8 +228,12 @@ namespace {
 
 // The registry's tables: the server-level statements above and one table per area.
 QList<std::span<const StatementRegistry::Entry>> Tables() {
-    return {std::span<const StatementRegistry::Entry>(kEntries), CollectionStatements(),
-            TableChildStatements(), EnumerationStatements(), ChangeStatements()};
+    return {std::span<const StatementRegistry::Entry>(kEntries),
+            CollectionStatements(),
+            TableChildStatements(),
+            EnumerationStatements(),
+            ChangeStatements(),
+            MaintenanceStatements()};
 }
 
 } // namespace

@@ -135,6 +135,23 @@ inline constexpr const char* AddRoleMember = "AddRoleMember";
 inline constexpr const char* DropRoleMember = "DropRoleMember";
 inline constexpr const char* AddServerRoleMember = "AddServerRoleMember";
 inline constexpr const char* DropServerRoleMember = "DropServerRoleMember";
+
+// Maintenance, space, bindings and export.
+inline constexpr const char* RebuildIndexes = "RebuildIndexes";
+inline constexpr const char* RebuildIndex = "RebuildIndex";
+inline constexpr const char* UpdateStatistics = "UpdateStatistics";
+inline constexpr const char* CheckTable = "CheckTable";
+inline constexpr const char* CheckIndex = "CheckIndex";
+inline constexpr const char* CheckFileGroup = "CheckFileGroup";
+inline constexpr const char* Recompile = "Recompile";
+inline constexpr const char* Truncate = "Truncate";
+inline constexpr const char* ShrinkFile = "ShrinkFile";
+inline constexpr const char* DatabaseSpace = "DatabaseSpace";
+inline constexpr const char* BindDefault = "BindDefault";
+inline constexpr const char* BindRule = "BindRule";
+inline constexpr const char* UnbindDefault = "UnbindDefault";
+inline constexpr const char* UnbindRule = "UnbindRule";
+inline constexpr const char* ExportRows = "ExportRows";
 } // namespace Stmt
 
 // Major versions this program talks to: 8 (2000) to 16 (2022). Newer servers get the newest
@@ -170,6 +187,7 @@ std::span<const StatementRegistry::Entry> CollectionStatements();
 std::span<const StatementRegistry::Entry> TableChildStatements();
 std::span<const StatementRegistry::Entry> EnumerationStatements();
 std::span<const StatementRegistry::Entry> ChangeStatements();
+std::span<const StatementRegistry::Entry> MaintenanceStatements();
 
 // `text` with %1, %2, ... replaced by parts[0], parts[1], ... in one pass, so a part that holds
 // "%2" stays as it is.
