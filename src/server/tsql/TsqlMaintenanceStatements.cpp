@@ -112,3 +112,35 @@ std::span<const StatementRegistry::Entry> MaintenanceStatements() {
 }
 
 } // namespace vorn::tsql
+
+namespace vorn::tsql {
+
+namespace {
+
+// Creating objects from definitions. The parts (%2, ...) are built by the provider: names
+// quoted with QuoteName, literals with their quotes doubled, numbers it formatted itself;
+// expressions (defaults, checks) are the user's T-SQL.
+const StatementRegistry::Entry kCreates[] = {
+    {Stmt::CreateTable, 8, "CREATE TABLE %1 (%2)%3;"},
+    {Stmt::AddColumn, 8, "ALTER TABLE %1 ADD %2;"},
+    {Stmt::CreateIndex, 8, "CREATE %2INDEX %3 ON %1 (%4)%5;"},
+    {Stmt::AddKeyConstraint, 8, "ALTER TABLE %1 ADD CONSTRAINT %2 %3 (%4)%5;"},
+    // %3 CHECK or NOCHECK (whether the rows there are checked), %4 NOT FOR REPLICATION or
+    // nothing, %5 the expression; a check not enforced is switched off after.
+    {Stmt::AddCheck, 8, "ALTER TABLE %1 WITH %3 ADD CONSTRAINT %2 CHECK %4(%5);%6"},
+    // sp_addtype is deprecated from 2005 on; CREATE TYPE replaces it.
+    {Stmt::CreateUserDatatype, 8, "EXEC sp_addtype @name, @type, @nulls;"},
+    {Stmt::CreateUserDatatype, 9, "CREATE TYPE %1 FROM %2 %3;"},
+    {Stmt::CreateFileGroup, 8, "ALTER DATABASE %1 ADD FILEGROUP %2;"},
+    {Stmt::AddDataFile, 8, "ALTER DATABASE %1 ADD FILE %2%3;"},
+    {Stmt::AddLogFile, 8, "ALTER DATABASE %1 ADD LOG FILE %2;"},
+    {Stmt::CreateDatabase, 8, "CREATE DATABASE %1%2%3;"},
+};
+
+} // namespace
+
+std::span<const StatementRegistry::Entry> CreateStatements() {
+    return kCreates;
+}
+
+} // namespace vorn::tsql

@@ -233,7 +233,8 @@ QList<std::span<const StatementRegistry::Entry>> Tables() {
             TableChildStatements(),
             EnumerationStatements(),
             ChangeStatements(),
-            MaintenanceStatements()};
+            MaintenanceStatements(),
+            CreateStatements()};
 }
 
 } // namespace
@@ -252,11 +253,11 @@ QString StatementRegistry::resolve(const char* name, int majorVersion) const {
         }
     if (!best)
         throw EOleException(
-            known ? QStringLiteral("The statement '%1' is not available for SQL Server version %2.")
+            known ? QStringLiteral("The statement '%1' is not available on SQL Server %2.0.")
                         .arg(QLatin1String(name))
                         .arg(majorVersion)
                   : QStringLiteral("There is no statement named '%1'.").arg(QLatin1String(name)),
-            OleCode::Generic);
+            known ? OleCode::NotImplemented : OleCode::Generic);
     return QString::fromUtf8(best->text);
 }
 

@@ -152,6 +152,18 @@ inline constexpr const char* BindRule = "BindRule";
 inline constexpr const char* UnbindDefault = "UnbindDefault";
 inline constexpr const char* UnbindRule = "UnbindRule";
 inline constexpr const char* ExportRows = "ExportRows";
+
+// Creating objects.
+inline constexpr const char* CreateTable = "CreateTable";
+inline constexpr const char* AddColumn = "AddColumn";
+inline constexpr const char* CreateIndex = "CreateIndex";
+inline constexpr const char* AddKeyConstraint = "AddKeyConstraint";
+inline constexpr const char* AddCheck = "AddCheck";
+inline constexpr const char* CreateUserDatatype = "CreateUserDatatype";
+inline constexpr const char* CreateFileGroup = "CreateFileGroup";
+inline constexpr const char* AddDataFile = "AddDataFile";
+inline constexpr const char* AddLogFile = "AddLogFile";
+inline constexpr const char* CreateDatabase = "CreateDatabase";
 } // namespace Stmt
 
 // Major versions this program talks to: 8 (2000) to 16 (2022). Newer servers get the newest
@@ -188,6 +200,7 @@ std::span<const StatementRegistry::Entry> TableChildStatements();
 std::span<const StatementRegistry::Entry> EnumerationStatements();
 std::span<const StatementRegistry::Entry> ChangeStatements();
 std::span<const StatementRegistry::Entry> MaintenanceStatements();
+std::span<const StatementRegistry::Entry> CreateStatements();
 
 // `text` with %1, %2, ... replaced by parts[0], parts[1], ... in one pass, so a part that holds
 // "%2" stays as it is.
