@@ -20,10 +20,9 @@ SessionOpener DefaultSessionOpener();
 // A real SQL Server (2000 and later) through a session of its own, opened from the same resolved
 // connection as the connection's query session. The dialect (system tables
 // for 2000, catalog views from 2005 on) follows the major version read at connect: every
-// statement comes from the StatementRegistry for that version. Server errors reach the caller
-// as the session's ESessionError, unchanged. So far it connects and lists databases, logins,
-// server roles and languages; every other operation raises EOleException saying that it is not
-// available for SQL Server connections yet.
+// statement comes from the StatementRegistry for that version. Per-database statements run
+// through the database's own sp_executesql, so the session's current database is never read
+// or changed. Server errors reach the caller as the session's ESessionError, unchanged.
 class TsqlProvider final : public Provider {
 public:
     explicit TsqlProvider(ResolvedConnection connection,
