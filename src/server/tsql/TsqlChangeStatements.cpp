@@ -80,13 +80,16 @@ BEGIN
 END;)sql";
 
 // A password is a value: it reaches the statement quoted on the server, never in the text.
-const char kCreateLogin2000[] = R"sql(IF @type = 2
-    EXEC sp_addlogin @name, @password, @database, @language;
+// No language given: the server's default (NULL), not a language named ''.
+const char kCreateLogin2000[] = R"sql(DECLARE @lang sysname;
+SET @lang = NULLIF(@language, N'');
+IF @type = 2
+    EXEC sp_addlogin @name, @password, @database, @lang;
 ELSE
 BEGIN
     EXEC sp_grantlogin @name;
     EXEC sp_defaultdb @name, @database;
-    IF @language <> N'' EXEC sp_defaultlanguage @name, @language;
+    IF @lang IS NOT NULL EXEC sp_defaultlanguage @name, @lang;
 END;)sql";
 
 const char kCreateLogin2005[] = R"sql(DECLARE @s nvarchar(max);
