@@ -3,6 +3,7 @@
 #include "server/Database.h"
 #include "server/Login.h"
 #include "server/SQLServer.h"
+#include "server/tsql/TsqlStatements.h"
 #include "support/ScriptedSession.h"
 
 #include <functional>
@@ -316,39 +317,21 @@ TEST_F(TsqlProviderTest, ListsLanguagesOfBothDialects) {
     }
 }
 
-TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
-    connectTo(k2019);
-    ObjectRef table;
-    table.database = QStringLiteral("Sales");
-    table.owner = QStringLiteral("dbo");
-    table.name = QStringLiteral("Orders");
-    const std::pair<const char*, std::function<void()>> operations[] = {
-        {"Listing tables", [&] { provider.tables(QStringLiteral("Sales")); }},
-        {"Renaming an object",
-         [&] { provider.rename(ObjectKind::Table, table, QStringLiteral("Bills")); }},
-        {"Reading a database's space", [&] { provider.databaseSpace(QStringLiteral("Sales")); }},
-        {"Listing columns", [&] { provider.columns(table); }},
-        {"Creating a login", [&] { provider.createLogin(LoginDef{}); }},
-        {"Dropping an object", [&] { provider.drop(ObjectKind::Table, table); }},
-        {"Listing an object's details",
-         [&] { provider.enumerate(ObjectKind::Table, table, Enumeration::Dependencies); }},
-        {"Exporting data", [&] { provider.exportData(ObjectKind::Table, table, {}); }},
-    };
-    const int callsBefore = static_cast<int>(script->calls.size());
-    for (const auto& [operation, run] : operations) {
-        try {
-            run();
-            ADD_FAILURE() << operation << " did not raise";
-        } catch (const ESessionError&) {
-            ADD_FAILURE() << operation << " reached the server";
-        } catch (const EOleException& e) {
-            EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
-            EXPECT_EQ(e.message(), QStringLiteral("%1: This operation is not available for SQL "
-                                                  "Server connections in this version.")
-                                       .arg(QLatin1String(operation)));
-        }
+// A statement a version lacks says so with the not-available code, naming the version.
+TEST_F(TsqlProviderTest, AStatementAVersionLacksIsNotAvailableThere) {
+    try {
+        StatementRegistry::instance().resolve(Stmt::Databases, 7);
+        ADD_FAILURE() << "resolved for version 7";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
+        EXPECT_EQ(e.message(), "The statement 'Databases' is not available on SQL Server 7.0.");
     }
-    EXPECT_EQ(script->calls.size(), callsBefore);
+    try {
+        StatementRegistry::instance().resolve("NoSuchStatement", 16);
+        ADD_FAILURE() << "resolved an unknown name";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.errorCode(), OleCode::Generic);
+    }
 }
 
 // The object model over the provider: what the shell does after opening its own session.

@@ -110,6 +110,29 @@ TEST(StatementRegistry, NewerServersGetTheNewestTextAndOlderOnesNone) {
     EXPECT_THROW(registry.resolve("NoSuchStatement", 16), EOleException);
 }
 
+// Names the provider fills in are bracket-quoted, not quote-doubled: a place for one inside a
+// string literal would let a name holding ' end the literal.
+TEST(StatementRegistry, NamePlacesNeverSitInsideStringLiterals) {
+    const StatementRegistry& registry = StatementRegistry::instance();
+    for (const QString& name : registry.names()) {
+        const QByteArray key = name.toLatin1();
+        for (const int version : SupportedMajorVersions()) {
+            const QString text = registry.resolve(key.constData(), version);
+            bool inLiteral = false;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i) == QLatin1Char('\''))
+                    inLiteral = !inLiteral; // a doubled quote leaves and re-enters at once
+                else if (inLiteral && text.at(i) == QLatin1Char('%') && i + 1 < text.size() &&
+                         text.at(i + 1).isDigit())
+                    ADD_FAILURE() << key.constData() << " " << version << " at " << i;
+            }
+        }
+    }
+    EXPECT_EQ(FillNames(QStringLiteral("DROP %1 ON %2"),
+                        {QStringLiteral("[a%2]"), QStringLiteral("[b]")}),
+              "DROP [a%2] ON [b]");
+}
+
 TEST(StatementRegistry, MarkersAreCountedOutsideLiteralsNamesAndComments) {
     EXPECT_EQ(
         test::CountParameterMarkers(QStringLiteral("SELECT ?, '?', [a?]]b], ? -- ?\n/* ? */")), 2);

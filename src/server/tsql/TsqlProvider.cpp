@@ -1,6 +1,7 @@
 #include "server/tsql/TsqlProvider.h"
 
 #include "core/Errors.h"
+#include "core/QuoteName.h"
 #include "server/tsql/TsqlStatements.h"
 
 namespace vorn::tsql {
@@ -117,6 +118,58 @@ QList<Row> TsqlProvider::rows(const char* name, const QVariantList& parameters) 
     Session& link = session();
     const ExecuteResult result = link.execute(statement(name), parameters);
     for (const ResultSet& set : result.resultSets)
+        if (!set.columns.isEmpty())
+            return set.rows;
+    return {};
+}
+
+ExecuteResult TsqlProvider::executeIn(const QString& database, const char* name,
+                                      const Values& values) {
+    return executeTextIn(database, statement(name), values);
+}
+
+ExecuteResult TsqlProvider::changeIn(const QString& database, const char* name,
+                                     const QStringList& names, const Values& values) {
+    return executeTextIn(database, FillNames(statement(name), names), values);
+}
+
+ExecuteResult TsqlProvider::executeTextIn(const QString& database, const QString& statementText,
+                                          const Values& values) {
+    Session& link = session();
+    QVariantList parameters;
+    const QString text = callIn(database, statementText, values, parameters);
+    return link.execute(text, parameters);
+}
+
+QString TsqlProvider::callIn(const QString& database, const QString& statementText,
+                             const Values& values, QVariantList& parameters) const {
+    QString text = statement(Stmt::InDatabase).arg(QuoteName(database));
+    text += QStringLiteral(" N'%1'").arg(
+        QString(statementText).replace(QLatin1Char('\''), QStringLiteral("''")));
+    QStringList declarations;
+    QStringList markers;
+    for (const auto& [valueName, value] : values) {
+        const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Bool;
+        // Texts past 4000 characters (a procedure's body) need nvarchar(max), from 2005 on.
+        const bool longText = !number && m_info.majorVersion >= 9 && value.toString().size() > 4000;
+        declarations.append(QLatin1String(valueName) + (number ? QStringLiteral(" int")
+                                                        : longText
+                                                            ? QStringLiteral(" nvarchar(max)")
+                                                            : QStringLiteral(" nvarchar(4000)")));
+        markers.append(QStringLiteral("?"));
+        parameters.append(value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0)
+                                                            : value);
+    }
+    if (!declarations.isEmpty())
+        text +=
+            QStringLiteral(", N'%1', %2")
+                .arg(declarations.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    text += QLatin1Char(';');
+    return text;
+}
+
+QList<Row> TsqlProvider::rowsIn(const QString& database, const char* name, const Values& values) {
+    for (const ResultSet& set : executeIn(database, name, values).resultSets)
         if (!set.columns.isEmpty())
             return set.rows;
     return {};

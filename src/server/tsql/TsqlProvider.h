@@ -20,10 +20,9 @@ SessionOpener DefaultSessionOpener();
 // A real SQL Server (2000 and later) through a session of its own, opened from the same resolved
 // connection as the connection's query session. The dialect (system tables
 // for 2000, catalog views from 2005 on) follows the major version read at connect: every
-// statement comes from the StatementRegistry for that version. Server errors reach the caller
-// as the session's ESessionError, unchanged. So far it connects and lists databases, logins,
-// server roles and languages; every other operation raises EOleException saying that it is not
-// available for SQL Server connections yet.
+// statement comes from the StatementRegistry for that version. Per-database statements run
+// through the database's own sp_executesql, so the session's current database is never read
+// or changed. Server errors reach the caller as the session's ESessionError, unchanged.
 class TsqlProvider final : public Provider {
 public:
     explicit TsqlProvider(ResolvedConnection connection,
@@ -61,6 +60,7 @@ public:
     QList<IndexDef> indexes(const ObjectRef& table) override;
     QList<CheckDef> checks(const ObjectRef& table) override;
     QList<TriggerDef> triggers(const ObjectRef& table) override;
+    QList<ForeignKeyDef> foreignKeys(const ObjectRef& table) override;
 
     void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
                         const QList<DBFileDef>& logFiles) override;
@@ -118,6 +118,29 @@ private:
     QString statement(const char* name) const;
     // The rows of the first result that has columns.
     QList<Row> rows(const char* name, const QVariantList& parameters = {});
+
+    // Named values of a per-database statement, in the order they are declared.
+    using Values = QList<std::pair<const char*, QVariant>>;
+    // Runs a per-database statement inside `database` through that database's sp_executesql:
+    // the statement's text goes as a literal with its quotes doubled, the database's name
+    // quoted, and every value as a parameter. The session's current database stays as it is.
+    ExecuteResult executeIn(const QString& database, const char* name, const Values& values = {});
+    // The call that runs `text` inside `database`, its values appended to `parameters`.
+    QString callIn(const QString& database, const QString& text, const Values& values,
+                   QVariantList& parameters) const;
+    // The same with `text` in place of a registered statement.
+    ExecuteResult executeTextIn(const QString& database, const QString& text, const Values& values);
+    // A change statement: its %1, %2, ... filled with `names` (quoted by the caller), run inside
+    // `database`.
+    ExecuteResult changeIn(const QString& database, const char* name, const QStringList& names,
+                           const Values& values = {});
+    // The rows of the first result of executeIn that has columns.
+    QList<Row> rowsIn(const QString& database, const char* name, const Values& values = {});
+    // A code object list (views, procedures, defaults, rules) with the text of a filtered one.
+    QList<CodeObjectDef> codeObjects(const char* name, const QString& database,
+                                     const NameFilter& filter);
+    // The rows of a table's child list and, for the lists that have one, its second result.
+    ExecuteResult tableChildren(const char* name, const ObjectRef& table);
 
     ResolvedConnection m_connection;
     SessionOpener m_opener;

@@ -188,9 +188,32 @@ const StatementRegistry::Entry kEntries[] = {
     {Stmt::ServerRoles, 8, "EXEC sp_helpsrvrole;"},
     {Stmt::Languages, 8, "SELECT name, alias FROM master.dbo.syslanguages ORDER BY langid;"},
     {Stmt::Languages, 9, "SELECT name, alias FROM sys.syslanguages ORDER BY langid;"},
+    // A system procedure called through a database's name runs in that database and leaves the
+    // caller's database as it was; 2000 keeps sp_executesql under dbo, later versions under sys.
+    {Stmt::InDatabase, 8, "EXEC %1.dbo.sp_executesql"},
+    {Stmt::InDatabase, 9, "EXEC %1.sys.sp_executesql"},
 };
 
 } // namespace
+
+QString FillNames(const QString& text, const QStringList& parts) {
+    QString filled;
+    filled.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') && i + 1 < text.size() && text.at(i + 1).isDigit() &&
+            text.at(i + 1) != QLatin1Char('0')) {
+            const int index = text.at(i + 1).digitValue() - 1;
+            if (index < parts.size()) {
+                filled += parts.at(index);
+                ++i;
+                continue;
+            }
+        }
+        filled += c;
+    }
+    return filled;
+}
 
 QList<int> SupportedMajorVersions() {
     return {8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -201,34 +224,51 @@ const StatementRegistry& StatementRegistry::instance() {
     return registry;
 }
 
+namespace {
+
+// The registry's tables: the server-level statements above and one table per area.
+QList<std::span<const StatementRegistry::Entry>> Tables() {
+    return {std::span<const StatementRegistry::Entry>(kEntries),
+            CollectionStatements(),
+            TableChildStatements(),
+            EnumerationStatements(),
+            ChangeStatements(),
+            MaintenanceStatements(),
+            CreateStatements()};
+}
+
+} // namespace
+
 QString StatementRegistry::resolve(const char* name, int majorVersion) const {
     const Entry* best = nullptr;
     bool known = false;
-    for (const Entry& entry : kEntries) {
-        if (std::strcmp(entry.name, name) != 0)
-            continue;
-        known = true;
-        if (entry.minimumVersion <= majorVersion &&
-            (!best || entry.minimumVersion > best->minimumVersion))
-            best = &entry;
-    }
+    for (const auto& table : Tables())
+        for (const Entry& entry : table) {
+            if (std::strcmp(entry.name, name) != 0)
+                continue;
+            known = true;
+            if (entry.minimumVersion <= majorVersion &&
+                (!best || entry.minimumVersion > best->minimumVersion))
+                best = &entry;
+        }
     if (!best)
         throw EOleException(
-            known ? QStringLiteral("The statement '%1' is not available for SQL Server version %2.")
+            known ? QStringLiteral("The statement '%1' is not available on SQL Server %2.0.")
                         .arg(QLatin1String(name))
                         .arg(majorVersion)
                   : QStringLiteral("There is no statement named '%1'.").arg(QLatin1String(name)),
-            OleCode::Generic);
+            known ? OleCode::NotImplemented : OleCode::Generic);
     return QString::fromUtf8(best->text);
 }
 
 QStringList StatementRegistry::names() const {
     QStringList list;
-    for (const Entry& entry : kEntries) {
-        const QString name = QLatin1String(entry.name);
-        if (!list.contains(name))
-            list.append(name);
-    }
+    for (const auto& table : Tables())
+        for (const Entry& entry : table) {
+            const QString name = QLatin1String(entry.name);
+            if (!list.contains(name))
+                list.append(name);
+        }
     return list;
 }
 
