@@ -278,6 +278,14 @@ QList<GoldenCase> Cases() {
         // Storage.
         {"database",
          [] { return ScriptDatabase(BookshopDatabase(), Options(ScriptFlag::Default)); }},
+        {"database_primary_file_without_physical_name",
+         [] {
+             DatabaseDefinition db = BookshopDatabase();
+             for (DBFileDef& file : db.dataFiles)
+                 if (file.isPrimary)
+                     file.physicalName.clear();
+             return ScriptDatabase(db, Options(ScriptFlag::Default));
+         }},
         {"database_2000",
          [] {
              return ScriptDatabase(BookshopDatabase(),

@@ -97,31 +97,66 @@ QString ScriptDatabase(const DatabaseDefinition& definition, const ScriptOptions
     if (!options.creates())
         return writer.text();
 
+    // A file specification needs the file's physical name; files the server reports without
+    // one are left to the server (the primary file) or out of the script, and a comment says so.
+    QList<DBFileDef> dataFiles, logFiles;
+    bool primaryPlaced = false;
+    for (const DBFileDef& file : definition.dataFiles) {
+        if (file.physicalName.isEmpty()) {
+            writer.comment(file.isPrimary
+                               ? QStringLiteral("The primary file %1 has no physical name here: "
+                                                "the server places it.")
+                                     .arg(QuoteName(file.name))
+                               : QStringLiteral("The file %1 has no physical name here and is "
+                                                "left out.")
+                                     .arg(QuoteName(file.name)));
+            continue;
+        }
+        primaryPlaced = primaryPlaced || file.isPrimary;
+        dataFiles.append(file);
+    }
+    for (const DBFileDef& file : definition.logFiles)
+        if (!file.physicalName.isEmpty())
+            logFiles.append(file);
+
+    // Without its primary file CREATE DATABASE takes no file at all (the first file it is given
+    // becomes the primary one): the others are then added after it.
     QString create = QStringLiteral("CREATE DATABASE ") + name;
-    const QList<DBFileDef> primaryFiles = FilesOf(definition.dataFiles, QString());
-    QList<FileGroupDef> emptyGroups;
-    if (!primaryFiles.isEmpty()) {
-        create += QStringLiteral("\nON PRIMARY\n") + FileSpecs(primaryFiles);
+    QList<FileGroupDef> addedGroups;
+    QList<DBFileDef> addedFiles;
+    if (primaryPlaced) {
+        create += QStringLiteral("\nON PRIMARY\n") + FileSpecs(FilesOf(dataFiles, QString()));
         for (const FileGroupDef& fileGroup : definition.fileGroups) {
             if (IsPrimaryGroup(fileGroup.name))
                 continue;
-            const QList<DBFileDef> files = FilesOf(definition.dataFiles, fileGroup.name);
+            const QList<DBFileDef> files = FilesOf(dataFiles, fileGroup.name);
             if (files.isEmpty())
-                emptyGroups.append(fileGroup); // CREATE DATABASE takes no group without files
+                addedGroups.append(fileGroup); // CREATE DATABASE takes no group without files
             else
                 create += QStringLiteral(",\nFILEGROUP %1\n%2")
                               .arg(QuoteName(fileGroup.name), FileSpecs(files));
         }
+        if (!logFiles.isEmpty())
+            create += QStringLiteral("\nLOG ON\n") + FileSpecs(logFiles);
+    } else {
+        for (const FileGroupDef& fileGroup : definition.fileGroups)
+            if (!IsPrimaryGroup(fileGroup.name))
+                addedGroups.append(fileGroup);
+        addedFiles = dataFiles;
     }
-    if (!definition.logFiles.isEmpty() && !primaryFiles.isEmpty())
-        create += QStringLiteral("\nLOG ON\n") + FileSpecs(definition.logFiles);
     if (!database.collation.isEmpty())
         create += QStringLiteral("\nCOLLATE ") + database.collation;
     writer.add(create, options.checks() ? script::Not(exists) : QString());
 
-    for (const FileGroupDef& fileGroup : emptyGroups)
+    for (const FileGroupDef& fileGroup : addedGroups)
         writer.add(QStringLiteral("ALTER DATABASE %1 ADD FILEGROUP %2")
                        .arg(name, QuoteName(fileGroup.name)));
+    for (const DBFileDef& file : addedFiles)
+        AddDataFile(writer, database.name, file, options);
+    if (!primaryPlaced)
+        for (const DBFileDef& file : logFiles)
+            writer.add(
+                QStringLiteral("ALTER DATABASE %1 ADD LOG FILE %2").arg(name, FileSpec(file)));
     for (const FileGroupDef& fileGroup : definition.fileGroups)
         AddFileGroupSettings(writer, database.name, fileGroup, options);
     if (database.compatibilityLevel > 0) {
