@@ -223,6 +223,12 @@ QList<TableDefinition> FetchTableDefinitions(Provider& provider, const QString& 
             collations = collations || !column.collation.isEmpty();
         definitions.append(definition);
     }
+    // One read of the user datatypes serves every table's bindings.
+    if (options.has(ScriptFlag::Bindings)) {
+        const QList<UserDatatypeDef> types = provider.userDatatypes(database);
+        for (TableDefinition& definition : definitions)
+            definition.userDatatypes = types;
+    }
     // The database's collation matters only when some column names its own.
     if (collations) {
         const QString collation = DatabaseCollation(provider, database);

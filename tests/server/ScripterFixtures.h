@@ -43,6 +43,17 @@ inline TableDefinition BooksFixture() {
     id.increment = 5;
     id.inPrimaryKey = true;
     ColumnDef isbn = ScriptColumn_(QStringLiteral("ISBN"), QStringLiteral("isbn_code"), 17);
+    // Its rule comes with its type and is bound through the type only.
+    isbn.ruleName = QStringLiteral("IsbnFormat");
+    isbn.ruleOwner = QStringLiteral("dbo");
+    UserDatatypeDef isbnCode;
+    isbnCode.owner = QStringLiteral("dbo");
+    isbnCode.name = QStringLiteral("isbn_code");
+    isbnCode.baseType = QStringLiteral("varchar");
+    isbnCode.length = 17;
+    isbnCode.ruleName = QStringLiteral("IsbnFormat");
+    isbnCode.ruleOwner = QStringLiteral("dbo");
+    books.userDatatypes = {isbnCode};
     ColumnDef title = ScriptColumn_(QStringLiteral("Title"), QStringLiteral("nvarchar"), 120);
     title.collation = QStringLiteral("Latin1_General_BIN");
     ColumnDef publisher = ScriptColumn_(QStringLiteral("PublisherId"), QStringLiteral("int"), 4);

@@ -22,6 +22,9 @@ struct TableDefinition {
     QList<ForeignKeyDef> foreignKeys;
     QList<TriggerDef> triggers;
     QString databaseCollation;
+    // The database's user datatypes: a column of one reports the type's default and rule as
+    // its own, and those are bound through the type, not scripted again for the column.
+    QList<UserDatatypeDef> userDatatypes;
 };
 
 // A database with its file groups and files.

@@ -226,15 +226,25 @@ void TableParts::addTrigger(ScriptWriter& writer, const TriggerDef& trigger) con
                        .arg(m_tableName, QuoteName(trigger.name)));
 }
 
-void TableParts::addBindings(ScriptWriter& writer, const ColumnDef& column) const {
+void TableParts::addBindings(ScriptWriter& writer, const ColumnDef& column,
+                             const UserDatatypeDef* type) const {
     const bool qualified = m_options.has(ScriptFlag::OwnerQualify);
     const QString target = script::Literal(m_tableName + QLatin1Char('.') + QuoteName(column.name));
-    if (!column.defaultName.isEmpty())
+    const auto same = [](const QString& name, const QString& owner, const QString& typeName,
+                         const QString& typeOwner) {
+        return name.compare(typeName, Qt::CaseInsensitive) == 0 &&
+               owner.compare(typeOwner, Qt::CaseInsensitive) == 0;
+    };
+    const bool defaultOfType = type && same(column.defaultName, column.defaultOwner,
+                                            type->defaultName, type->defaultOwner);
+    const bool ruleOfType =
+        type && same(column.ruleName, column.ruleOwner, type->ruleName, type->ruleOwner);
+    if (!column.defaultName.isEmpty() && !defaultOfType)
         writer.add(QStringLiteral("EXEC dbo.sp_bindefault @defname = %1, @objname = %2")
                        .arg(script::Literal(script::ObjectName(column.defaultOwner,
                                                                column.defaultName, qualified)),
                             target));
-    if (!column.ruleName.isEmpty())
+    if (!column.ruleName.isEmpty() && !ruleOfType)
         writer.add(QStringLiteral("EXEC dbo.sp_bindrule @rulename = %1, @objname = %2")
                        .arg(script::Literal(
                                 script::ObjectName(column.ruleOwner, column.ruleName, qualified)),

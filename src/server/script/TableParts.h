@@ -33,7 +33,9 @@ public:
     void addCheck(ScriptWriter& writer, const CheckDef& check) const;
     void addForeignKey(ScriptWriter& writer, const ForeignKeyDef& foreignKey) const;
     void addTrigger(ScriptWriter& writer, const TriggerDef& trigger) const;
-    void addBindings(ScriptWriter& writer, const ColumnDef& column) const;
+    // The column's bound default and rule, leaving out those it has from `type` (may be null).
+    void addBindings(ScriptWriter& writer, const ColumnDef& column,
+                     const UserDatatypeDef* type = nullptr) const;
 
     void dropConstraint(ScriptWriter& writer, const QString& constraint) const;
     void dropIndex(ScriptWriter& writer, const IndexDef& index) const;

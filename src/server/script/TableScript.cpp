@@ -44,6 +44,13 @@ bool HasLargeValues(const QList<ColumnDef>& columns) {
     return false;
 }
 
+const UserDatatypeDef* UserDatatypeOf(const TableDefinition& table, const ColumnDef& column) {
+    for (const UserDatatypeDef& type : table.userDatatypes)
+        if (type.name.compare(column.datatype, Qt::CaseInsensitive) == 0)
+            return &type;
+    return nullptr;
+}
+
 } // namespace
 
 QString ScriptTable(const TableDefinition& definition, const ScriptOptions& options) {
@@ -92,7 +99,7 @@ QString ScriptTable(const TableDefinition& definition, const ScriptOptions& opti
             parts.addTrigger(writer, trigger);
     if (options.has(ScriptFlag::Bindings))
         for (const ColumnDef& column : definition.columns)
-            parts.addBindings(writer, column);
+            parts.addBindings(writer, column, UserDatatypeOf(definition, column));
     return writer.text();
 }
 
