@@ -86,6 +86,8 @@ public:
     virtual ServerInfo connect(const QString& login, const QString& password, bool loginSecure) = 0;
     virtual void disconnect() = 0;
     virtual bool isConnected() const = 0;
+    // The T-SQL dialect the connected server's scripts are written in.
+    virtual ScriptDialect scriptDialect() const { return ScriptDialect::Sql2005; }
 
     // Server-level lists.
     virtual QList<DatabaseDef> databases(const NameFilter& filter = {}) = 0;

@@ -86,6 +86,7 @@ struct DatabaseDef {
     bool isOwner = false;
     int fixedRoleMask = 0;
     int privilegeMask = 0;
+    QString collation; // the database's default collation; empty when the server does not say
 };
 
 // Space figures of one database (what the properties pane shows).
@@ -138,6 +139,8 @@ struct ColumnDef {
     QString declaredDefaultName;       // DEFAULT constraint
     QString declaredDefaultText;       // its expression, e.g. "(getdate())"
     int position = 0;                  // 1-based
+    QString collation;                 // of a character column; empty: the database's default
+    QString computedText; // a computed column's expression, e.g. "([Price]*(2))"; empty otherwise
 };
 
 // Index type flags as the model reports and takes them.
@@ -323,5 +326,9 @@ struct BulkCopyDef {
     qint64 firstRow = 0; // 0 = from the first
     qint64 lastRow = 0;  // 0 = to the last
 };
+
+// Which T-SQL a script is written in: SQL Server 2005 to 2022 (schemas, CREATE LOGIN/USER/ROLE),
+// or SQL Server 2000 (owners, the system procedures that create principals).
+enum class ScriptDialect { Sql2005, Sql2000 };
 
 } // namespace vorn

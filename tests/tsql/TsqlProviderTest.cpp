@@ -56,6 +56,7 @@ TEST_F(TsqlProviderTest, ConnectsToA2000ServerWithTheGivenLogin) {
     EXPECT_TRUE(provider.isConnected());
     EXPECT_EQ(info.productVersion, "8.00.2039");
     EXPECT_EQ(info.majorVersion, 8);
+    EXPECT_EQ(provider.scriptDialect(), ScriptDialect::Sql2000);
     EXPECT_EQ(info.name, "OLDBOX");
     EXPECT_EQ(info.loginName, "sa");
     EXPECT_FALSE(info.loginSecure);
@@ -70,6 +71,7 @@ TEST_F(TsqlProviderTest, ConnectsToA2000ServerWithTheGivenLogin) {
 TEST_F(TsqlProviderTest, ConnectsToA2019ServerWithIntegratedSecurity) {
     const ServerInfo info = connectTo(k2019, true);
     EXPECT_EQ(info.majorVersion, 15);
+    EXPECT_EQ(provider.scriptDialect(), ScriptDialect::Sql2005);
     EXPECT_EQ(info.productVersion, "15.0.2000.5");
     EXPECT_EQ(info.name, "NEWBOX\\SQL2019");
     EXPECT_EQ(info.loginName, "CORP\\ann");

@@ -32,6 +32,10 @@ public:
     ServerInfo connect(const QString& login, const QString& password, bool loginSecure) override;
     void disconnect() override;
     bool isConnected() const override;
+    // SQL Server 2000 (major version 8) gets the legacy forms; every later version the modern.
+    ScriptDialect scriptDialect() const override {
+        return m_info.majorVersion < 9 ? ScriptDialect::Sql2000 : ScriptDialect::Sql2005;
+    }
 
     QList<DatabaseDef> databases(const NameFilter& filter = {}) override;
     QList<LoginDef> logins(const NameFilter& filter = {}) override;

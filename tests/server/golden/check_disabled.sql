@@ -1,0 +1,5 @@
+IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[CK_Books_Title]') AND type IN (N'C', N'D', N'F', N'PK', N'UQ'))
+ALTER TABLE [Books] WITH NOCHECK ADD CONSTRAINT [CK_Books_Title] CHECK NOT FOR REPLICATION (len([Title]) > 0)
+GO
+ALTER TABLE [Books] NOCHECK CONSTRAINT [CK_Books_Title]
+GO

@@ -1,0 +1,24 @@
+/* The primary file [Bookshop] has no physical name here: the server places it. */
+CREATE DATABASE [Bookshop]
+COLLATE SQL_Latin1_General_CP1_CI_AS
+GO
+ALTER DATABASE [Bookshop] ADD FILEGROUP [ARCHIVE]
+GO
+ALTER DATABASE [Bookshop] ADD FILEGROUP [SPARE]
+GO
+ALTER DATABASE [Bookshop] ADD FILE (NAME = N'Bookshop_archive', FILENAME = N'/var/opt/mssql/data/O''Brien archive.ndf', SIZE = 1536KB, MAXSIZE = 100MB, FILEGROWTH = 2MB) TO FILEGROUP [ARCHIVE]
+GO
+ALTER DATABASE [Bookshop] ADD LOG FILE (NAME = N'Bookshop_log', FILENAME = N'/var/opt/mssql/data/Bookshop_log.ldf', SIZE = 1MB, MAXSIZE = UNLIMITED, FILEGROWTH = 10%)
+GO
+ALTER DATABASE [Bookshop] MODIFY FILEGROUP [ARCHIVE] DEFAULT
+GO
+ALTER DATABASE [Bookshop] MODIFY FILEGROUP [SPARE] READ_ONLY
+GO
+IF (@@MICROSOFTVERSION / 0x1000000) & 0xff >= 10
+EXEC (N'ALTER DATABASE [Bookshop] SET COMPATIBILITY_LEVEL = 80')
+ELSE
+EXEC dbo.sp_dbcmptlevel @dbname = N'Bookshop', @new_cmptlevel = 80
+GO
+IF (1 = FULLTEXTSERVICEPROPERTY('IsFullTextInstalled'))
+EXEC [Bookshop].dbo.sp_fulltext_database @action = 'enable'
+GO

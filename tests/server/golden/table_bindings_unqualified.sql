@@ -1,0 +1,15 @@
+CREATE TABLE [Books] (
+    [BookId] int IDENTITY(1000, 5) NOT NULL,
+    [ISBN] [isbn_code] NOT NULL,
+    [Title] nvarchar(120) COLLATE Latin1_General_BIN NOT NULL,
+    [PublisherId] int NOT NULL,
+    [Price] money NOT NULL,
+    [Weight] decimal(6, 2) NULL,
+    [Notes] text NULL,
+    [Gross] AS ([Price]*(1.2))
+) ON [PRIMARY] TEXTIMAGE_ON [ARCHIVE]
+GO
+EXEC dbo.sp_bindrule @rulename = N'[PositiveAmount]', @objname = N'[Books].[Price]'
+GO
+EXEC dbo.sp_bindefault @defname = N'[DefaultZero]', @objname = N'[Books].[Weight]'
+GO
