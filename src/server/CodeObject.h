@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vorn {
 
@@ -20,7 +21,9 @@ public:
     void SetOwner(const QString& owner) { m_def.owner = owner; }
     qint64 ID() const { return m_def.id; }
     bool SystemObject() const { return m_def.isSystem; }
-    QString Text() const { return m_def.text; }
+    // The whole statement. A list of views or procedures leaves the text out; a live object
+    // reads it from the server the first time it is asked for and keeps it.
+    QString Text() const;
     // The text a client-side object is created from.
     void SetText(const QString& text) { m_def.text = text; }
     QString CreateDate() const { return m_def.createDate; }
@@ -80,6 +83,7 @@ private:
 
     ObjectKind m_kind;
     CodeObjectDef m_def;
+    mutable std::optional<QString> m_loadedText; // read on demand when the list left it out
     std::weak_ptr<Database> m_parent;
 };
 

@@ -74,6 +74,17 @@ public:
         m_items.clear();
     }
 
+    // Takes members a caller has read already (the members of several parents from one call)
+    // as if the collection had loaded them itself: they go through the same loading step, so
+    // whatever a load sets up holds for them too.
+    void Prime(QList<Ptr> members) {
+        Loader own = std::move(m_loader);
+        m_loader = [&members] { return std::move(members); };
+        Refresh();
+        items();
+        m_loader = std::move(own);
+    }
+
     const QList<Ptr>& items() {
         if (!m_loaded) {
             m_items = m_loader ? m_loader() : QList<Ptr>{};

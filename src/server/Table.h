@@ -13,6 +13,7 @@ class Column;
 class Index;
 class Check;
 class Trigger;
+class ForeignKey;
 class BulkCopy;
 
 // A table of a database, with its columns, indexes, check constraints and triggers. A table
@@ -43,6 +44,13 @@ public:
     Collection<Index>& Indexes();
     Collection<Check>& Checks();
     Collection<Trigger>& Triggers();
+    Collection<ForeignKey>& ForeignKeys();
+
+    // Reads the columns, indexes, checks, triggers and foreign keys of all these live tables in
+    // one provider call per database and fills their collections (a table pane with many
+    // tables selected). A provider that cannot answer for many tables at once leaves the
+    // collections to read themselves when asked.
+    static void LoadChildren(const QList<std::shared_ptr<Table>>& tables);
 
     // Drops the table with its data, indexes, constraints and triggers.
     void Remove();
@@ -61,9 +69,10 @@ public:
     // Deletes every row.
     void TruncateData();
     void UpdateStatistics();
-    // Permissions on the table for a privilege mask; dependencies (0 what the table uses,
-    // 0x40000 what uses it). Column layouts in Provider.h.
-    QueryResults ListPermissions(int privilegeMask = 63);
+    // Permissions on the table for a privilege mask, of one grantee or (empty) of everyone in
+    // one call; dependencies (0 what the table uses, 0x40000 what uses it). Column layouts in
+    // Provider.h.
+    QueryResults ListPermissions(int privilegeMask = 63, const QString& grantee = {});
     QueryResults EnumDependencies(int dependencyType = 0);
     // Writes the rows to the bulk copy's file; returns the rows written.
     qint64 ExportData(const BulkCopy& copy);
@@ -93,6 +102,7 @@ private:
     Collection<Index> m_indexes;
     Collection<Check> m_checks;
     Collection<Trigger> m_triggers;
+    Collection<ForeignKey> m_foreignKeys;
 };
 
 } // namespace vorn

@@ -349,6 +349,31 @@ TEST_F(TsqlProviderTest, OperationsNotYetCarriedOutSaySo) {
     EXPECT_EQ(script->calls.size(), callsBefore);
 }
 
+TEST_F(TsqlProviderTest, ForeignKeysAndManyTablesReadsAreNotImplementedYet) {
+    connectTo(k2019);
+    const ObjectRef table{
+        QStringLiteral("Sales"), QStringLiteral("dbo"), QStringLiteral("Orders"), {}, {}};
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"Listing foreign keys", [&] { provider.foreignKeys(table); }},
+        {"Reading the children of several tables",
+         [&] { provider.tableChildren(table.database, {table}); }},
+        {"Adding a foreign key", [&] { provider.addForeignKey(table, ForeignKeyDef{}); }},
+    };
+    const int callsBefore = static_cast<int>(script->calls.size());
+    for (const auto& [operation, run] : operations) {
+        try {
+            run();
+            ADD_FAILURE() << operation << " did not raise";
+        } catch (const EOleException& e) {
+            EXPECT_EQ(e.errorCode(), OleCode::NotImplemented) << operation;
+            EXPECT_EQ(e.message(), QStringLiteral("%1: This operation is not available for SQL "
+                                                  "Server connections in this version.")
+                                       .arg(QLatin1String(operation)));
+        }
+    }
+    EXPECT_EQ(script->calls.size(), callsBefore);
+}
+
 // The object model over the provider: what the shell does after opening its own session.
 TEST_F(TsqlProviderTest, AServerObjectConnectsAndListsItsDatabases) {
     script->answerServer(QStringLiteral("16.0.1000.6"), QStringLiteral("BOX"),

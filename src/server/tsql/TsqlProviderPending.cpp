@@ -186,4 +186,29 @@ qint64 TsqlProvider::exportData(ObjectKind, const ObjectRef&, const BulkCopyDef&
     NotYet("Exporting data");
 }
 
+// Foreign keys and the many-tables read: they raise the not-implemented code, so the windows
+// can disable what needs them and the object model falls back to reading table by table.
+namespace {
+
+[[noreturn]] void NotImplementedYet(const char* operation) {
+    throw EOleException(QStringLiteral("%1: This operation is not available for SQL Server "
+                                       "connections in this version.")
+                            .arg(QLatin1String(operation)),
+                        OleCode::NotImplemented);
+}
+
+} // namespace
+
+QList<ForeignKeyDef> TsqlProvider::foreignKeys(const ObjectRef&) {
+    NotImplementedYet("Listing foreign keys");
+}
+
+QList<TableChildrenDef> TsqlProvider::tableChildren(const QString&, const QList<ObjectRef>&) {
+    NotImplementedYet("Reading the children of several tables");
+}
+
+void TsqlProvider::addForeignKey(const ObjectRef&, const ForeignKeyDef&) {
+    NotImplementedYet("Adding a foreign key");
+}
+
 } // namespace vorn::tsql
