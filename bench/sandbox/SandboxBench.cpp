@@ -5,6 +5,13 @@
 // columns of 100 tables, and exporting a 100,000-row table with BulkCopy. The calls of a
 // collection fill must not grow with the number of tables.
 //
+// Then the panes' reads for a small and a large selection, as a table of provider calls per
+// action (each must stay the same for 1 and for many): the table pane (columns, indexes,
+// checks, triggers and foreign keys of 1 and of 100 tables), the login pane (properties, DB
+// user, server roles and database roles of 1 and of 50 logins, each a user in 10 databases),
+// and selecting 1,000 of the 20,000 tables by name with their children. Beside each, for
+// contrast, the calls of reading the same one object at a time.
+//
 // The export's partner is the sqlite3 tool writing the same rows of the same SQLite table to a
 // file, in CSV (quoted where needed) beside our comma-delimited file and with tabs beside our
 // tab-delimited file. One text column holds commas and quotes, so both sides quote a field in
@@ -12,13 +19,20 @@
 //
 //   bench_sandbox [--data-tables] [--rounds N]     (default: 3 export rounds, best counts)
 
-#include "CountingProvider.h"
+#include "support/CountingProvider.h"
 
 #include "server/BulkCopy.h"
+#include "server/Check.h"
 #include "server/Column.h"
 #include "server/Database.h"
+#include "server/DatabaseRole.h"
+#include "server/ForeignKey.h"
+#include "server/Index.h"
+#include "server/Login.h"
 #include "server/SQLServer.h"
+#include "server/ServerRole.h"
 #include "server/Table.h"
+#include "server/Trigger.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
 
@@ -186,6 +200,64 @@ QString CreateDatabase(sandbox::SandboxProvider& provider, const QString& name) 
     return name;
 }
 
+// Reads what a table pane shows of one table: every child of every kind.
+int ReadChildren(Table& table) {
+    return table.Columns().Count() + table.Indexes().Count() + table.Checks().Count() +
+           table.Triggers().Count() + table.ForeignKeys().Count();
+}
+
+// One line of the calls-per-action table: the calls of the action for a small and a large
+// selection, and of the object-at-a-time reading beside it.
+struct PaneLine {
+    QString action;
+    int small = 0, large = 0;
+    qint64 calls[2] = {0, 0};
+    qint64 oneAtATime[2] = {0, 0};
+    qint64 largeMs = 0;
+};
+
+void PrintPaneTable(const QList<PaneLine>& lines) {
+    std::printf("\nprovider calls per action (one pane refresh), small and large selection:\n");
+    std::printf("  %-34s %9s %9s   %-27s %8s\n", "action", "small", "large", "one object at a time",
+                "large ms");
+    for (const PaneLine& line : lines) {
+        const QString small = QStringLiteral("%1: %2").arg(line.small).arg(line.calls[0]);
+        const QString large = QStringLiteral("%1: %2").arg(line.large).arg(line.calls[1]);
+        const QString single =
+            QStringLiteral("%1 / %2").arg(line.oneAtATime[0]).arg(line.oneAtATime[1]);
+        std::printf("  %-34s %9s %9s   %-27s %8lld\n", qPrintable(line.action), qPrintable(small),
+                    qPrintable(large), qPrintable(single), static_cast<long long>(line.largeMs));
+    }
+    std::printf("  (\"n: c\" = c calls for n selected objects)\n");
+}
+
+// 50 logins, each mapped to a user of another name in each of `databases` and a member of a
+// role there, written through the provider.
+QStringList MakeLogins(sandbox::SandboxProvider& provider, const QStringList& databases) {
+    QStringList logins;
+    for (int i = 1; i <= 50; ++i) {
+        LoginDef login;
+        login.name = QStringLiteral("benchlogin%1").arg(i);
+        login.password = QStringLiteral("Bench#%1pw").arg(i);
+        provider.createLogin(login);
+        logins << login.name;
+    }
+    for (const QString& database : databases) {
+        DatabaseRoleDef role;
+        role.name = QStringLiteral("Readers");
+        provider.createDatabaseRole(database, role);
+        for (const QString& login : logins) {
+            UserDef user;
+            user.name = QStringLiteral("u_") + login;
+            user.login = login;
+            provider.createUser(database, user);
+            provider.addRoleMember(ObjectKind::DatabaseRole, {database, {}, role.name, {}, {}},
+                                   user.name);
+        }
+    }
+    return logins;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -238,6 +310,129 @@ int main(int argc, char** argv) {
         columns += tables.Item(1 + i * (tables.Count() / 100))->Columns().Count();
     std::printf("columns of 100 tables: %d columns, %lld provider calls, %lld ms\n", columns,
                 static_cast<long long>(counting->calls()), static_cast<long long>(timer.elapsed()));
+
+    QList<PaneLine> pane;
+    QElapsedTimer paneTimer;
+
+    // Table pane: the children of 1 and of 100 selected tables.
+    {
+        PaneLine line{QStringLiteral("table pane: children of N tables"), 1, 100};
+        for (int round = 0; round < 2; ++round) {
+            const int n = round == 0 ? line.small : line.large;
+            tables.Refresh();
+            tables.Count();
+            QList<std::shared_ptr<Table>> selection;
+            for (int i = 0; i < n; ++i)
+                selection << tables.Item(QStringLiteral("Table%1").arg(1 + i * 200));
+            counting->reset();
+            paneTimer.restart();
+            Table::LoadChildren(selection);
+            for (const auto& table : selection)
+                ReadChildren(*table);
+            line.calls[round] = counting->calls();
+            if (round == 1)
+                line.largeMs = paneTimer.elapsed();
+            // For contrast: the same tables, each collection reading itself.
+            for (const auto& table : selection)
+                table->Refresh();
+            counting->reset();
+            for (const auto& table : selection)
+                ReadChildren(*table);
+            line.oneAtATime[round] = counting->calls();
+        }
+        pane << line;
+    }
+
+    // Login pane: 1 and 50 logins, each a user in 10 databases.
+    {
+        QStringList databases{QStringLiteral("Bench1k"), QStringLiteral("Bench20k")};
+        for (int i = 1; i <= 8; ++i)
+            databases << CreateDatabase(*sandboxProvider, QStringLiteral("BenchLogins%1").arg(i));
+        timer.restart();
+        const QStringList logins = MakeLogins(*sandboxProvider, databases);
+        std::printf("50 logins as users of 10 databases written in %lld ms\n",
+                    static_cast<long long>(timer.elapsed()));
+        server->Databases().Refresh();
+        server->Logins().Refresh();
+        const auto current = server->Databases().Item(QStringLiteral("Bench20k"));
+        PaneLine line{QStringLiteral("login pane: N logins x 10 databases"), 1, 50};
+        for (int round = 0; round < 2; ++round) {
+            const int n = round == 0 ? line.small : line.large;
+            server->Logins().Refresh();
+            server->ServerRoles().Refresh();
+            counting->reset();
+            paneTimer.restart();
+            // The logins and server roles read afresh, then properties (the collection's
+            // members), DB user (one mapping list), server roles (each fixed role's members)
+            // and database roles (one list over all databases).
+            int cells = 0;
+            const QHash<QString, QString> users = current->LoginUsers();
+            for (int i = 0; i < n; ++i) {
+                const auto login = server->Logins().Item(logins.at(i));
+                cells += login->Type() + login->DefaultDatabase().size() +
+                         users.value(login->Name()).size();
+            }
+            for (const auto& role : server->ServerRoles())
+                cells += role->EnumServerRoleMember().Rows();
+            cells += server->EnumLoginDatabaseRoles().Rows();
+            line.calls[round] = counting->calls();
+            if (round == 1)
+                line.largeMs = paneTimer.elapsed();
+            // For contrast: per login its user name, its server roles, and the member list of
+            // every role of every database (what a scan per login costs).
+            for (const auto& database : server->Databases())
+                database->DatabaseRoles().Count();
+            counting->reset();
+            for (int i = 0; i < n; ++i) {
+                const auto login = server->Logins().Item(logins.at(i));
+                cells += login->GetUserName(current->Name()).size();
+                cells += login->ListMembers().Rows();
+                for (const auto& database : server->Databases())
+                    for (const auto& role : database->DatabaseRoles())
+                        if (!role->AppRole())
+                            cells += role->EnumDatabaseRoleMember().Rows();
+            }
+            line.oneAtATime[round] = counting->calls();
+            if (cells < 0)
+                std::printf("unreachable\n");
+        }
+        pane << line;
+    }
+
+    // Selecting 1,000 of the 20,000 tables by name, with their children.
+    {
+        PaneLine line{QStringLiteral("select N of 20,000 tables by name"), 1, 1000};
+        for (int round = 0; round < 2; ++round) {
+            const int n = round == 0 ? line.small : line.large;
+            tables.Refresh();
+            tables.Count();
+            counting->reset();
+            paneTimer.restart();
+            QList<std::shared_ptr<Table>> selection;
+            for (int i = 0; i < n; ++i)
+                selection << tables.Item(QStringLiteral("Table%1").arg(20000 - i * 19));
+            Table::LoadChildren(selection);
+            for (const auto& table : selection)
+                ReadChildren(*table);
+            line.calls[round] = counting->calls();
+            if (round == 1)
+                line.largeMs = paneTimer.elapsed();
+            for (const auto& table : selection)
+                table->Refresh();
+            counting->reset();
+            for (const auto& table : selection)
+                ReadChildren(*table);
+            line.oneAtATime[round] = counting->calls();
+        }
+        pane << line;
+    }
+    PrintPaneTable(pane);
+    for (const PaneLine& line : pane)
+        if (line.calls[0] != line.calls[1]) {
+            std::fprintf(stderr, "%s: the calls grow with the selection\n",
+                         qPrintable(line.action));
+            return 1;
+        }
 
     const auto exported = tables.Item(QStringLiteral("Table1"));
     FillRows(*sandboxProvider, QStringLiteral("Bench20k"), QStringLiteral("Table1"));

@@ -92,14 +92,13 @@ void TssConnection::DoAfterConnect() {
 
     const TvnRegistration& registration = *Registration();
     m_server = std::make_shared<SQLServer>(MakeProvider(Resolved(), Opener()));
-    m_server->SetName(registration.DataSource);
     m_server->SetLoginSecure(registration.IntegratedSecurity);
     // The object model caches nothing across calls and every call goes through the provider,
-    // so there are no caching or reconnect switches to turn on before connecting.
-    m_server->SetApplicationName(ProgramName());
+    // so there are no caching or reconnect switches to turn on before connecting; the program
+    // name reaches the server with the session's connection string.
     m_server->SetLogin(registration.UserID);
     m_server->SetPassword(registration.Password);
-    m_server->Connect();
+    m_server->Connect(registration.DataSource);
 
     RefreshDatabases();
 }

@@ -11,10 +11,20 @@ ObjectRef Check::RefIn(const Table& parent) const {
 QList<std::shared_ptr<Check>> Check::List(const std::shared_ptr<Provider>& provider,
                                           const std::shared_ptr<Table>& parent,
                                           const NameFilter& filter) {
+    QList<CheckDef> defs = provider->checks(parent->Ref());
+    if (!filter.name.isEmpty())
+        defs.removeIf([&](const CheckDef& def) {
+            return def.name.compare(filter.name, Qt::CaseInsensitive) != 0;
+        });
+    return FromDefs(provider, parent, defs);
+}
+
+QList<std::shared_ptr<Check>> Check::FromDefs(const std::shared_ptr<Provider>& provider,
+                                              const std::shared_ptr<Table>& parent,
+                                              const QList<CheckDef>& defs) {
     QList<std::shared_ptr<Check>> list;
-    for (const CheckDef& def : provider->checks(parent->Ref())) {
-        if (!filter.name.isEmpty() && def.name.compare(filter.name, Qt::CaseInsensitive) != 0)
-            continue;
+    list.reserve(defs.size());
+    for (const CheckDef& def : defs) {
         auto item = std::make_shared<Check>(def);
         item->m_parent = parent;
         item->Attach(provider, item->RefIn(*parent));

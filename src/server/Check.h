@@ -42,6 +42,10 @@ public:
     static QList<std::shared_ptr<Check>> List(const std::shared_ptr<Provider>& provider,
                                               const std::shared_ptr<Table>& parent,
                                               const NameFilter& filter = {});
+    // The members built from definitions already read (a table pane's one call for many tables).
+    static QList<std::shared_ptr<Check>> FromDefs(const std::shared_ptr<Provider>& provider,
+                                                  const std::shared_ptr<Table>& parent,
+                                                  const QList<CheckDef>& defs);
     // Creates this client-side object on the server as a member of parent (a collection's Add).
     void AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent);
 

@@ -19,6 +19,23 @@ QList<CodeObjectDef> CodeObject::ReadDefs(ObjectKind kind, Provider& provider,
     }
 }
 
+QString CodeObject::Text() const {
+    if (m_def.hasText || !IsLive())
+        return m_def.text;
+    if (!m_loadedText) {
+        const auto parent = Parent();
+        if (!parent)
+            throw EOleException(QStringLiteral("The text of '%1' cannot be read: its database "
+                                               "has been released (the connection was closed).")
+                                    .arg(m_def.name),
+                                OleCode::Generic);
+        const QList<CodeObjectDef> found =
+            ReadDefs(m_kind, Server(), *parent, NameFilter{m_def.owner, m_def.name});
+        m_loadedText = found.isEmpty() ? QString() : found.first().text;
+    }
+    return *m_loadedText;
+}
+
 ObjectRef CodeObject::RefIn(const Database& parent) const {
     return ObjectRef{parent.Name(), m_def.owner, m_def.name, {}, {}};
 }

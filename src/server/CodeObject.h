@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vorn {
 
@@ -23,7 +24,9 @@ public:
     void SetOwner(const QString& owner);
     qint64 ID() const { return m_def.id; }
     bool SystemObject() const override { return m_def.isSystem; }
-    QString Text() const { return m_def.text; }
+    // The whole statement. A list of views or procedures leaves the text out; a live object
+    // reads it from the server the first time it is asked for and keeps it.
+    QString Text() const;
     // The text a client-side object is created from; a live view or procedure changes its text
     // with Alter, and on other live objects this raises.
     void SetText(const QString& text);
@@ -78,6 +81,7 @@ private:
 
     ObjectKind m_kind;
     CodeObjectDef m_def;
+    mutable std::optional<QString> m_loadedText; // read on demand when the list left it out
     std::weak_ptr<Database> m_parent;
 };
 

@@ -91,6 +91,16 @@ public:
         m_state = std::make_shared<State>();
     }
 
+    // Takes members a caller has read already (the members of several parents from one call)
+    // as if the collection had loaded them itself: they join it as loaded members do.
+    void Prime(QList<Ptr> members) {
+        Refresh();
+        m_state->items = std::move(members);
+        m_state->loaded = true;
+        for (const Ptr& item : m_state->items)
+            join(item);
+    }
+
     // The members as they are now: a snapshot that later changes do not touch.
     QList<Ptr> items() { return state().items; }
 

@@ -96,10 +96,20 @@ void Column::DeclaredDefault::Remove() {
 QList<std::shared_ptr<Column>> Column::List(const std::shared_ptr<Provider>& provider,
                                             const std::shared_ptr<Table>& parent,
                                             const NameFilter& filter) {
+    QList<ColumnDef> defs = provider->columns(parent->Ref());
+    if (!filter.name.isEmpty())
+        defs.removeIf([&](const ColumnDef& def) {
+            return def.name.compare(filter.name, Qt::CaseInsensitive) != 0;
+        });
+    return FromDefs(provider, parent, defs);
+}
+
+QList<std::shared_ptr<Column>> Column::FromDefs(const std::shared_ptr<Provider>& provider,
+                                                const std::shared_ptr<Table>& parent,
+                                                const QList<ColumnDef>& defs) {
     QList<std::shared_ptr<Column>> list;
-    for (const ColumnDef& def : provider->columns(parent->Ref())) {
-        if (!filter.name.isEmpty() && def.name.compare(filter.name, Qt::CaseInsensitive) != 0)
-            continue;
+    list.reserve(defs.size());
+    for (const ColumnDef& def : defs) {
         auto item = std::make_shared<Column>(def);
         item->m_parent = parent;
         item->Attach(provider, item->RefIn(*parent));

@@ -76,6 +76,10 @@ public:
     static QList<std::shared_ptr<Column>> List(const std::shared_ptr<Provider>& provider,
                                                const std::shared_ptr<Table>& parent,
                                                const NameFilter& filter = {});
+    // The members built from definitions already read (a table pane's one call for many tables).
+    static QList<std::shared_ptr<Column>> FromDefs(const std::shared_ptr<Provider>& provider,
+                                                   const std::shared_ptr<Table>& parent,
+                                                   const QList<ColumnDef>& defs);
     // Adds this client-side column to the table on the server (a collection's Add).
     void AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent);
 

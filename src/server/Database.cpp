@@ -64,7 +64,24 @@ void Database::SetCompatibilityLevel(int level) {
 }
 
 DatabaseSpace Database::Space() {
-    return Server().databaseSpace(m_def.name);
+    if (!m_space)
+        m_space = Server().databaseSpace(m_def.name);
+    return *m_space;
+}
+
+void Database::Refresh() {
+    const auto current = Server().databases(NameFilter{{}, m_def.name});
+    if (!current.isEmpty())
+        m_def = current.first();
+    m_space.reset();
+}
+
+QHash<QString, QString> Database::LoginUsers() {
+    QHash<QString, QString> users;
+    const QueryResults mappings = EnumLoginMappings();
+    for (int row = 1; row <= mappings.Rows(); ++row)
+        users.insert(mappings.GetColumnString(row, 3), mappings.GetColumnString(row, 4));
+    return users;
 }
 
 QueryResults Database::EnumFileGroups() {

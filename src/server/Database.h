@@ -4,8 +4,10 @@
 #include "server/ServerObject.h"
 #include "server/TransactionLog.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vorn {
 
@@ -49,8 +51,9 @@ public:
     int Privileges() const { return m_def.privilegeMask; }
     const DatabaseDef& Def() const { return m_def; }
 
-    // Space figures, read from the server when asked: the size of all files in MB, the data and
-    // index space used in KB, the free space of the data files in MB.
+    // Space figures: the size of all files in MB, the data and index space used in KB, the free
+    // space of the data files in MB. Read from the server in one call when first asked and kept
+    // until Refresh, so a properties pane reading all four costs one round trip.
     DatabaseSpace Space();
     double Size() { return Space().sizeMB; }
     double DataSpaceUsage() { return Space().dataSpaceUsedKB; }
@@ -77,7 +80,13 @@ public:
     QueryResults EnumFiles();
     QueryResults EnumLocks(int processId = -1);
     QueryResults EnumLoginMappings();
+    // The user of every login that has one here, by login name, from one EnumLoginMappings
+    // call (a login pane's "DB User" column for any number of logins).
+    QHash<QString, QString> LoginUsers();
     QueryResults EnumNTGroups(const QString& group = {});
+
+    // Reads the database's own properties again and forgets its space figures.
+    void Refresh();
 
     // The members of the server's collection, read in one call.
     static QList<std::shared_ptr<Database>> List(const std::shared_ptr<Provider>& provider,
@@ -96,6 +105,7 @@ private:
     std::weak_ptr<SQLServer> m_parent;
     QList<DBFileDef> m_newDataFiles;
     QList<DBFileDef> m_newLogFiles;
+    std::optional<DatabaseSpace> m_space;
     Collection<Table> m_tables;
     Collection<View> m_views;
     Collection<StoredProcedure> m_storedProcedures;

@@ -1,5 +1,7 @@
 #include "server/Datatypes.h"
 
+#include "server/UserDefinedDatatype.h"
+
 #include <QLocale>
 #include <utility>
 
@@ -22,6 +24,14 @@ int DatatypeIndex(const QString& name) {
 
 int DatatypeIndexExact(const QString& name) {
     return indexOf(name);
+}
+
+int UserDatatypeBaseIndex(const QList<std::shared_ptr<UserDefinedDatatype>>& userDatatypes,
+                          const QString& name) {
+    for (const auto& type : userDatatypes)
+        if (type && type->Name() == name)
+            return DatatypeIndex(type->BaseType());
+    return 0;
 }
 
 QString FormatDatatype(const QString& typeName, int length, int precision, int scale) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 
 namespace vorn {
+
+class UserDefinedDatatype;
 
 // The base datatypes of SQL Server, in a fixed order: the index is the key of the per-type limit
 // tables of the column dialog and of the user datatype dialog's classification. Index 0 stands
@@ -20,6 +24,12 @@ inline constexpr std::array<const char*, 27> DatatypeNames{
 int DatatypeIndex(const QString& name);
 // Position of the name compared exactly (case-sensitive); 0 when absent.
 int DatatypeIndexExact(const QString& name);
+
+// The base type's position (DatatypeIndex) of the user datatype named exactly `name` in the list
+// (e.g. a database's UserDefinedDatatypes().items()); 0 when none has the name. A column dialog
+// gives a column of a user datatype the limits of its base type this way.
+int UserDatatypeBaseIndex(const QList<std::shared_ptr<UserDefinedDatatype>>& userDatatypes,
+                          const QString& name);
 
 // "varchar(30)", "numeric(18,2)", "int": a length for the binary and character types, precision
 // and scale for decimal and numeric, nothing otherwise. The name keeps the case it was given in.

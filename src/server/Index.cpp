@@ -44,10 +44,20 @@ void Index::SetIndexedColumnDESC(const QString& column, bool descending) {
 QList<std::shared_ptr<Index>> Index::List(const std::shared_ptr<Provider>& provider,
                                           const std::shared_ptr<Table>& parent,
                                           const NameFilter& filter) {
+    QList<IndexDef> defs = provider->indexes(parent->Ref());
+    if (!filter.name.isEmpty())
+        defs.removeIf([&](const IndexDef& def) {
+            return def.name.compare(filter.name, Qt::CaseInsensitive) != 0;
+        });
+    return FromDefs(provider, parent, defs);
+}
+
+QList<std::shared_ptr<Index>> Index::FromDefs(const std::shared_ptr<Provider>& provider,
+                                              const std::shared_ptr<Table>& parent,
+                                              const QList<IndexDef>& defs) {
     QList<std::shared_ptr<Index>> list;
-    for (const IndexDef& def : provider->indexes(parent->Ref())) {
-        if (!filter.name.isEmpty() && def.name.compare(filter.name, Qt::CaseInsensitive) != 0)
-            continue;
+    list.reserve(defs.size());
+    for (const IndexDef& def : defs) {
         auto item = std::make_shared<Index>(def);
         item->m_parent = parent;
         item->Attach(provider, item->RefIn(*parent));

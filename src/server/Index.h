@@ -56,6 +56,10 @@ public:
     static QList<std::shared_ptr<Index>> List(const std::shared_ptr<Provider>& provider,
                                               const std::shared_ptr<Table>& parent,
                                               const NameFilter& filter = {});
+    // The members built from definitions already read (a table pane's one call for many tables).
+    static QList<std::shared_ptr<Index>> FromDefs(const std::shared_ptr<Provider>& provider,
+                                                  const std::shared_ptr<Table>& parent,
+                                                  const QList<IndexDef>& defs);
     // Creates this client-side object on the server as a member of parent (a collection's Add).
     void AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent);
 

@@ -55,6 +55,10 @@ QueryResults Login::ListMembers() {
     return Server().enumerate(ObjectKind::Login, Ref(), Enumeration::LoginServerRoles);
 }
 
+QueryResults Login::EnumDatabaseRoles() {
+    return Server().enumerate(ObjectKind::Login, Ref(), Enumeration::LoginDatabaseRoles);
+}
+
 void Login::SetPassword(const QString& oldPassword, const QString& newPassword) {
     if (IsLive()) {
         Server().setLoginPassword(m_def.name, oldPassword, newPassword);

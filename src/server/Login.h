@@ -38,6 +38,9 @@ public:
     QString GetUserName(const QString& database);
     // The fixed server roles it belongs to: 1 role name.
     QueryResults ListMembers();
+    // Its database roles across every database, through its user in each, in one call:
+    // 1 login, 2 database, 3 user, 4 role.
+    QueryResults EnumDatabaseRoles();
     // On a live login the server checks the old password (a sysadmin may leave it empty); before
     // Add it only sets the password the login is created with.
     void SetPassword(const QString& oldPassword, const QString& newPassword);

@@ -41,6 +41,10 @@ enum class Enumeration {
     // Server
     ServerRoleMembers, // 1 login name
     LoginServerRoles,  // 1 server role name
+    // Database roles of logins across every database, through each login's user there (asked
+    // of the server kind for every login, or of one login): 1 login, 2 database, 3 user,
+    // 4 role. Application roles have no members and never appear.
+    LoginDatabaseRoles,
     // File groups
     FileGroupFiles,   // 1 logical file name
     FileGroupObjects, // 1 object name
@@ -58,6 +62,7 @@ enum class Property {
     DenyNTLogin,        // Login: bool
     ObjectText,         // View, StoredProcedure: the new CREATE/ALTER statement
     DeclaredDefault,    // Column: [constraint name, expression]; empty text drops it
+    ForeignKeyEnabled,  // ForeignKey: bool (re-enabling checks new rows only)
 };
 
 // Maintenance a server carries out on an object; some return the server's report as text.
@@ -98,6 +103,8 @@ public:
 
     // Database-level lists.
     virtual QList<TableDef> tables(const QString& database, const NameFilter& filter = {}) = 0;
+    // Views and procedures: a list leaves out each one's statement text (hasText false), a
+    // refresh of one member by name includes it.
     virtual QList<CodeObjectDef> views(const QString& database, const NameFilter& filter = {}) = 0;
     virtual QList<CodeObjectDef> storedProcedures(const QString& database,
                                                   const NameFilter& filter = {}) = 0;
@@ -122,6 +129,11 @@ public:
     virtual QList<CheckDef> checks(const ObjectRef& table) = 0;
     virtual QList<TriggerDef> triggers(const ObjectRef& table) = 0;
     virtual QList<ForeignKeyDef> foreignKeys(const ObjectRef& table);
+    // The children of several tables of one database in one round trip (a table pane with many
+    // tables selected), in the order asked; a table that does not exist raises error 208. The
+    // default asks table by table: correct, but one round trip per table and child kind.
+    virtual QList<TableChildrenDef> tableChildren(const QString& database,
+                                                  const QList<ObjectRef>& tables);
 
     // Creating objects (the object model's Add).
     virtual void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
@@ -132,6 +144,8 @@ public:
     virtual void addColumn(const ObjectRef& table, const ColumnDef& column) = 0;
     virtual void createIndex(const ObjectRef& table, const IndexDef& index) = 0;
     virtual void addCheck(const ObjectRef& table, const CheckDef& check) = 0;
+    // A FOREIGN KEY constraint on the table; dropped with drop(ObjectKind::ForeignKey, ...).
+    virtual void addForeignKey(const ObjectRef& table, const ForeignKeyDef& foreignKey);
     // Views, procedures, triggers, defaults and rules are created from their statement text.
     virtual void createCodeObject(ObjectKind kind, const ObjectRef& ref, const QString& text) = 0;
     virtual void createUserDatatype(const QString& database, const UserDatatypeDef& type) = 0;

@@ -206,6 +206,16 @@ struct TriggerDef {
     int type = 0; // TriggerType flags
 };
 
+// Everything a table pane shows of one table's children, read for several tables at once.
+struct TableChildrenDef {
+    ObjectRef table; // as asked for
+    QList<ColumnDef> columns;
+    QList<IndexDef> indexes;
+    QList<CheckDef> checks;
+    QList<TriggerDef> triggers;
+    QList<ForeignKeyDef> foreignKeys;
+};
+
 // Views, stored procedures, defaults and rules: named, owned text objects.
 struct CodeObjectDef {
     qint64 id = 0;
@@ -215,6 +225,9 @@ struct CodeObjectDef {
     QString text; // the whole CREATE statement
     QString createDate;
     int procedureType = 1; // stored procedures: 1 standard, 2 extended
+    // Whether `text` was read: a list of views or procedures leaves their text out (it can be
+    // long, and a list pane shows none of it); a refresh of one member reads it.
+    bool hasText = true;
 };
 
 struct UserDatatypeDef {

@@ -1,5 +1,7 @@
 #include "server/SQLServer.h"
 
+#include "core/ProgramInfo.h"
+
 #include "server/Database.h"
 #include "server/Login.h"
 #include "server/MemberCollection.h"
@@ -33,6 +35,14 @@ void SQLServer::DisConnect() {
     m_databases.Refresh();
     m_logins.Refresh();
     m_serverRoles.Refresh();
+}
+
+QString SQLServer::ApplicationName() {
+    return ProgramName();
+}
+
+QueryResults SQLServer::EnumLoginDatabaseRoles() {
+    return m_provider->enumerate(ObjectKind::Server, {}, Enumeration::LoginDatabaseRoles);
 }
 
 bool SQLServer::IsConnected() const {

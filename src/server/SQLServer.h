@@ -12,20 +12,23 @@ class Database;
 class Login;
 class ServerRole;
 
-// A connection to one server through the object model: set Name, LoginSecure,
-// ApplicationName, Login and Password, then Connect; Databases, Logins and ServerRoles list the
-// server's objects. Held by std::shared_ptr: every object read from it keeps the provider alive.
+// A connection to one server through the object model: set LoginSecure, Login and Password,
+// then Connect (naming the server); Databases, Logins and ServerRoles list the server's objects.
+// The provider it is built with already knows which server to reach, so the server's name is
+// given to Connect for display only. Held by std::shared_ptr: every object read from it keeps
+// the provider alive.
 class SQLServer : public std::enable_shared_from_this<SQLServer> {
 public:
     explicit SQLServer(std::shared_ptr<Provider> provider);
     ~SQLServer();
 
+    // The server's name as given to Connect.
     QString Name() const { return m_name; }
-    void SetName(const QString& name) { m_name = name; }
     bool LoginSecure() const { return m_loginSecure; }
     void SetLoginSecure(bool secure) { m_loginSecure = secure; }
-    QString ApplicationName() const { return m_applicationName; }
-    void SetApplicationName(const QString& name) { m_applicationName = name; }
+    // The program name every session announces to the server (its process list shows it); the
+    // data layer sends it, so it is not a setting of the object model.
+    static QString ApplicationName();
     QString Login() const { return m_login; }
     void SetLogin(const QString& login) { m_login = login; }
     void SetPassword(const QString& password) { m_password = password; }
@@ -46,6 +49,10 @@ public:
     Collection<vorn::Login>& Logins() { return m_logins; }
     Collection<ServerRole>& ServerRoles() { return m_serverRoles; }
 
+    // The database roles of every login across every database, in one call: 1 login,
+    // 2 database, 3 user, 4 role (a login pane with any number of logins selected).
+    QueryResults EnumLoginDatabaseRoles();
+
     // Languages with their aliases; the language whose alias is given (empty when none).
     QList<LanguageDef> Languages();
     QString LanguageOfAlias(const QString& alias);
@@ -56,7 +63,6 @@ private:
     std::shared_ptr<Provider> m_provider;
     QString m_name;
     bool m_loginSecure = false;
-    QString m_applicationName;
     QString m_login;
     QString m_password;
     ServerInfo m_info;

@@ -4,6 +4,7 @@
 #include "server/Check.h"
 #include "server/Column.h"
 #include "server/Database.h"
+#include "server/ForeignKey.h"
 #include "server/Index.h"
 #include "server/MemberCollection.h"
 #include "server/Scripter.h"
@@ -26,6 +27,7 @@ void Table::Wire(const std::shared_ptr<Provider>& provider,
     m_indexes = MemberCollection<Index>(provider, self);
     m_checks = MemberCollection<Check>(provider, self);
     m_triggers = MemberCollection<Trigger>(provider, self);
+    m_foreignKeys = MemberCollection<ForeignKey>(provider, self);
     m_wired = true;
     m_newColumns.clear();
 }
@@ -59,6 +61,50 @@ Collection<Check>& Table::Checks() {
 Collection<Trigger>& Table::Triggers() {
     EnsureClientCollections();
     return m_triggers;
+}
+
+Collection<ForeignKey>& Table::ForeignKeys() {
+    EnsureClientCollections();
+    return m_foreignKeys;
+}
+
+void Table::LoadChildren(const QList<std::shared_ptr<Table>>& tables) {
+    // One call per database and provider; a selection comes from one database in practice.
+    QList<std::shared_ptr<Table>> pending;
+    for (const auto& table : tables)
+        if (table && table->IsLive())
+            pending.append(table);
+    while (!pending.isEmpty()) {
+        const std::shared_ptr<Table> first = pending.first();
+        QList<std::shared_ptr<Table>> batch;
+        QList<ObjectRef> refs;
+        pending.removeIf([&](const std::shared_ptr<Table>& table) {
+            if (table->ProviderPtr() != first->ProviderPtr() ||
+                table->Ref().database != first->Ref().database)
+                return false;
+            batch.append(table);
+            refs.append(table->Ref());
+            return true;
+        });
+        const std::shared_ptr<Provider>& provider = first->ProviderPtr();
+        QList<TableChildrenDef> children;
+        try {
+            children = provider->tableChildren(first->Ref().database, refs);
+        } catch (const EOleException& error) {
+            if (error.errorCode() != OleCode::NotImplemented)
+                throw;
+            continue; // each collection reads its members itself when asked
+        }
+        for (qsizetype i = 0; i < batch.size() && i < children.size(); ++i) {
+            const std::shared_ptr<Table>& table = batch.at(i);
+            const TableChildrenDef& read = children.at(i);
+            table->m_columns.Prime(Column::FromDefs(provider, table, read.columns));
+            table->m_indexes.Prime(Index::FromDefs(provider, table, read.indexes));
+            table->m_checks.Prime(Check::FromDefs(provider, table, read.checks));
+            table->m_triggers.Prime(Trigger::FromDefs(provider, table, read.triggers));
+            table->m_foreignKeys.Prime(ForeignKey::FromDefs(provider, table, read.foreignKeys));
+        }
+    }
 }
 
 QList<std::shared_ptr<Table>> Table::List(const std::shared_ptr<Provider>& provider,
@@ -144,8 +190,11 @@ void Table::UpdateStatistics() {
     Server().maintain(ObjectKind::Table, Ref(), Maintenance::UpdateStatistics);
 }
 
-QueryResults Table::ListPermissions(int privilegeMask) {
-    return Server().enumerate(ObjectKind::Table, Ref(), Enumeration::Permissions, {privilegeMask});
+QueryResults Table::ListPermissions(int privilegeMask, const QString& grantee) {
+    QVariantList args{privilegeMask};
+    if (!grantee.isEmpty())
+        args.append(grantee);
+    return Server().enumerate(ObjectKind::Table, Ref(), Enumeration::Permissions, args);
 }
 
 QueryResults Table::EnumDependencies(int dependencyType) {
@@ -165,6 +214,7 @@ void Table::Refresh() {
     m_indexes.Refresh(true);
     m_checks.Refresh(true);
     m_triggers.Refresh(true);
+    m_foreignKeys.Refresh(true);
 }
 
 } // namespace vorn

@@ -13,6 +13,7 @@ class Column;
 class Index;
 class Check;
 class Trigger;
+class ForeignKey;
 class BulkCopy;
 
 // A table of a database, with its columns, indexes, check constraints and triggers. A table
@@ -47,6 +48,13 @@ public:
     Collection<Index>& Indexes();
     Collection<Check>& Checks();
     Collection<Trigger>& Triggers();
+    Collection<ForeignKey>& ForeignKeys();
+
+    // Reads the columns, indexes, checks, triggers and foreign keys of all these live tables in
+    // one provider call per database and fills their collections (a table pane with many
+    // tables selected). A provider that cannot answer for many tables at once leaves the
+    // collections to read themselves when asked.
+    static void LoadChildren(const QList<std::shared_ptr<Table>>& tables);
 
     // Its DDL (script type 4 = the creation script), under newName when one is given; written to
     // filePath when one is given. The three-argument Script of every object is this one with no
@@ -67,9 +75,10 @@ public:
     // Deletes every row.
     void TruncateData();
     void UpdateStatistics();
-    // Permissions on the table for a privilege mask; dependencies (0 what the table uses,
-    // 0x40000 what uses it). Column layouts in Provider.h.
-    QueryResults ListPermissions(int privilegeMask = 63);
+    // Permissions on the table for a privilege mask, of one grantee or (empty) of everyone in
+    // one call; dependencies (0 what the table uses, 0x40000 what uses it). Column layouts in
+    // Provider.h.
+    QueryResults ListPermissions(int privilegeMask = 63, const QString& grantee = {});
     QueryResults EnumDependencies(int dependencyType = 0);
     // Writes the rows to the bulk copy's file; returns the rows written.
     qint64 ExportData(const BulkCopy& copy);
@@ -99,6 +108,7 @@ private:
     Collection<Index> m_indexes;
     Collection<Check> m_checks;
     Collection<Trigger> m_triggers;
+    Collection<ForeignKey> m_foreignKeys;
 };
 
 } // namespace vorn

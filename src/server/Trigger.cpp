@@ -11,10 +11,20 @@ ObjectRef Trigger::RefIn(const Table& parent) const {
 QList<std::shared_ptr<Trigger>> Trigger::List(const std::shared_ptr<Provider>& provider,
                                               const std::shared_ptr<Table>& parent,
                                               const NameFilter& filter) {
+    QList<TriggerDef> defs = provider->triggers(parent->Ref());
+    if (!filter.name.isEmpty())
+        defs.removeIf([&](const TriggerDef& def) {
+            return def.name.compare(filter.name, Qt::CaseInsensitive) != 0;
+        });
+    return FromDefs(provider, parent, defs);
+}
+
+QList<std::shared_ptr<Trigger>> Trigger::FromDefs(const std::shared_ptr<Provider>& provider,
+                                                  const std::shared_ptr<Table>& parent,
+                                                  const QList<TriggerDef>& defs) {
     QList<std::shared_ptr<Trigger>> list;
-    for (const TriggerDef& def : provider->triggers(parent->Ref())) {
-        if (!filter.name.isEmpty() && def.name.compare(filter.name, Qt::CaseInsensitive) != 0)
-            continue;
+    list.reserve(defs.size());
+    for (const TriggerDef& def : defs) {
         auto item = std::make_shared<Trigger>(def);
         item->m_parent = parent;
         item->Attach(provider, item->RefIn(*parent));

@@ -37,6 +37,10 @@ public:
     static QList<std::shared_ptr<Trigger>> List(const std::shared_ptr<Provider>& provider,
                                                 const std::shared_ptr<Table>& parent,
                                                 const NameFilter& filter = {});
+    // The members built from definitions already read (a table pane's one call for many tables).
+    static QList<std::shared_ptr<Trigger>> FromDefs(const std::shared_ptr<Provider>& provider,
+                                                    const std::shared_ptr<Table>& parent,
+                                                    const QList<TriggerDef>& defs);
     // Creates this client-side object on the server as a member of parent (a collection's Add).
     void AddTo(const std::shared_ptr<Provider>& provider, const std::shared_ptr<Table>& parent);
 

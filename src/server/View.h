@@ -4,6 +4,8 @@
 
 namespace vorn {
 
+class BulkCopy;
+
 // A view of a database. Its text is the whole CREATE VIEW statement; a live view changes it
 // with Alter.
 class View : public CodeObject {
@@ -19,6 +21,8 @@ public:
     void Alter(const QString& text) { AlterText(text); }
     // Columns: 1 name, 2 datatype, 3 length, 4 precision, 5 scale, 6 allows nulls, 7 default.
     QueryResults ListColumns();
+    // Writes the rows the view returns to the bulk copy's file; returns the rows written.
+    qint64 ExportData(const BulkCopy& copy);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<View>> List(const std::shared_ptr<Provider>& provider,

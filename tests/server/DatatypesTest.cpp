@@ -1,4 +1,5 @@
 #include "server/Datatypes.h"
+#include "server/UserDefinedDatatype.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,22 @@ TEST(Datatypes, IndexLookups) {
     EXPECT_EQ(DatatypeIndex("bigint"), 1);
     EXPECT_EQ(DatatypeIndex("postal_code"), 0);
     EXPECT_EQ(DatatypeIndex(""), 0);
+}
+
+TEST(Datatypes, UserDatatypeBaseIndexTakesTheBaseTypeOfTheExactName) {
+    const auto type = [](const char* name, const char* base) {
+        UserDatatypeDef def;
+        def.name = QString::fromLatin1(name);
+        def.baseType = QString::fromLatin1(base);
+        return std::make_shared<UserDefinedDatatype>(def);
+    };
+    const QList<std::shared_ptr<UserDefinedDatatype>> types = {
+        type("postal_code", "varchar"), type("amount", "money"), type("Amount", "int")};
+    EXPECT_EQ(UserDatatypeBaseIndex(types, "postal_code"), 26);
+    EXPECT_EQ(UserDatatypeBaseIndex(types, "Amount"), 9); // the exact name, not the first match
+    EXPECT_EQ(UserDatatypeBaseIndex(types, "POSTAL_CODE"), 0);
+    EXPECT_EQ(UserDatatypeBaseIndex(types, "varchar"), 0); // a base type is not a user datatype
+    EXPECT_EQ(UserDatatypeBaseIndex({}, "postal_code"), 0);
 }
 
 TEST(Datatypes, FormatDatatype) {

@@ -461,6 +461,49 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
         }
     }
     transaction.commit();
+
+    // The foreign keys come last, so adding them checks the rows above.
+    const auto foreignKey = [&](const QString& owner, const QString& table, const QString& name,
+                                const QStringList& columns, const QString& referenced,
+                                const QStringList& referencedColumns,
+                                ReferentialAction onDelete = ReferentialAction::NoAction) {
+        ForeignKeyDef def;
+        def.name = name;
+        def.columns = columns;
+        def.referencedOwner = dbo;
+        def.referencedTable = referenced;
+        def.referencedColumns = referencedColumns;
+        def.onDelete = onDelete;
+        sandbox.addForeignKey(ObjectRef{database, owner, table, {}, {}}, def);
+    };
+    const auto cascade = ReferentialAction::Cascade;
+    const auto setNull = ReferentialAction::SetNull;
+    foreignKey(dbo, "Categories", "FK_Categories_Parent", {"ParentId"}, "Categories",
+               {"CategoryId"});
+    foreignKey(dbo, "Books", "FK_Books_Publishers", {"PublisherId"}, "Publishers", {"PublisherId"});
+    foreignKey(dbo, "Books", "FK_Books_Categories", {"CategoryId"}, "Categories", {"CategoryId"},
+               setNull);
+    foreignKey(dbo, "BookAuthors", "FK_BookAuthors_Books", {"BookId"}, "Books", {"BookId"},
+               cascade);
+    foreignKey(dbo, "BookAuthors", "FK_BookAuthors_Authors", {"AuthorId"}, "Authors", {"AuthorId"});
+    foreignKey(dbo, "Stock", "FK_Stock_Stores", {"StoreId"}, "Stores", {"StoreId"}, cascade);
+    foreignKey(dbo, "Stock", "FK_Stock_Books", {"BookId"}, "Books", {"BookId"}, cascade);
+    foreignKey(dbo, "Employees", "FK_Employees_Stores", {"StoreId"}, "Stores", {"StoreId"},
+               setNull);
+    foreignKey(dbo, "Employees", "FK_Employees_Manager", {"ManagerId"}, "Employees",
+               {"EmployeeId"});
+    foreignKey(dbo, "Orders", "FK_Orders_Customers", {"CustomerId"}, "Customers", {"CustomerId"});
+    foreignKey(dbo, "Orders", "FK_Orders_Stores", {"StoreId"}, "Stores", {"StoreId"});
+    foreignKey(dbo, "Orders", "FK_Orders_Employees", {"EmployeeId"}, "Employees", {"EmployeeId"},
+               setNull);
+    foreignKey(dbo, "OrderItems", "FK_OrderItems_Orders", {"OrderId"}, "Orders", {"OrderId"},
+               cascade);
+    foreignKey(dbo, "OrderItems", "FK_OrderItems_Books", {"BookId"}, "Books", {"BookId"});
+    foreignKey(dbo, "Reviews", "FK_Reviews_Books", {"BookId"}, "Books", {"BookId"}, cascade);
+    foreignKey(dbo, "Reviews", "FK_Reviews_Customers", {"CustomerId"}, "Customers", {"CustomerId"},
+               setNull);
+    foreignKey(QStringLiteral("sales"), "Promotions", "FK_Promotions_Books", {"BookId"}, "Books",
+               {"BookId"}, setNull);
 }
 
 } // namespace vorn::sandbox

@@ -61,16 +61,18 @@ QString QuotedName(const QString& owner, const QString& name) {
     RaiseServerError(208, QStringLiteral("Invalid object name '%1'.").arg(name));
 }
 
-QList<CodeObjectDef> ListCode(SqliteDb& db, const QStringList& types, const NameFilter& filter) {
+// Objects of the given types; their statement text only when `withText` is set.
+QList<CodeObjectDef> ListCode(SqliteDb& db, const QStringList& types, const NameFilter& filter,
+                              bool withText = true) {
     QStringList marks(types.size(), QStringLiteral("?"));
-    QVariantList values;
+    QVariantList values{withText};
     for (const QString& type : types)
         values.append(type);
     values << filter.owner << filter.owner << filter.name << filter.name;
     const QString sql =
-        QStringLiteral("SELECT id, name, owner, is_system, text, created, type FROM sb_objects "
-                       "WHERE type IN (%1) AND parent_id IS NULL AND (? = '' OR owner = ?) AND "
-                       "(? = '' OR name = ?) ORDER BY name, owner")
+        QStringLiteral("SELECT id, name, owner, is_system, CASE WHEN ? THEN text END, created, "
+                       "type FROM sb_objects WHERE type IN (%1) AND parent_id IS NULL AND (? = '' "
+                       "OR owner = ?) AND (? = '' OR name = ?) ORDER BY name, owner")
             .arg(marks.join(QLatin1Char(',')));
     QList<CodeObjectDef> list;
     for (const QVariantList& row : db.rows(sql, values)) {
@@ -82,6 +84,7 @@ QList<CodeObjectDef> ListCode(SqliteDb& db, const QStringList& types, const Name
         def.text = row.at(4).toString();
         def.createDate = row.at(5).toString();
         def.procedureType = row.at(6).toString() == QLatin1String("X") ? 2 : 1;
+        def.hasText = withText;
         list.append(def);
     }
     return list;
@@ -370,13 +373,16 @@ QString BindingColumn(ObjectKind kind) {
 
 QList<CodeObjectDef> SandboxProvider::views(const QString& database, const NameFilter& filter) {
     requireConnected();
-    return ListCode(databaseDb(database), TypesOf(ObjectKind::View), filter);
+    // A list leaves the (possibly long) definitions out; refreshing one view reads its text.
+    return ListCode(databaseDb(database), TypesOf(ObjectKind::View), filter,
+                    !filter.name.isEmpty());
 }
 
 QList<CodeObjectDef> SandboxProvider::storedProcedures(const QString& database,
                                                        const NameFilter& filter) {
     requireConnected();
-    return ListCode(databaseDb(database), TypesOf(ObjectKind::StoredProcedure), filter);
+    return ListCode(databaseDb(database), TypesOf(ObjectKind::StoredProcedure), filter,
+                    !filter.name.isEmpty());
 }
 
 QList<CodeObjectDef> SandboxProvider::defaults(const QString& database, const NameFilter& filter) {

@@ -390,6 +390,8 @@ QueryResults SandboxProvider::enumerateSecurity(ObjectKind kind, const ObjectRef
                                        "WHERE m.login = ? ORDER BY r.position"),
                         {ref.name}));
     }
+    case Enumeration::LoginDatabaseRoles:
+        return loginDatabaseRoles(kind == ObjectKind::Login ? ref.name : QString());
     default:
         break;
     }
@@ -530,6 +532,38 @@ QueryResults SandboxProvider::enumerateSecurity(ObjectKind kind, const ObjectRef
     Q_UNUSED(kind);
     throw EOleException(QStringLiteral("This enumeration is not available for this object."),
                         OleCode::NotImplemented);
+}
+
+// Every database in one pass: each login's user there is the one mapped to it (the database's
+// owner is dbo), and that user's direct memberships of standard roles are the login's.
+QueryResults SandboxProvider::loginDatabaseRoles(const QString& login) {
+    SqliteDb& server = serverDb();
+    if (!login.isEmpty() &&
+        server.scalar(QStringLiteral("SELECT 1 FROM sb_logins WHERE name = ?"), {login}).isNull())
+        RaiseServerError(15007, QStringLiteral("'%1' is not a valid login or you do not have "
+                                               "permission.")
+                                    .arg(login));
+    QList<QVariantList> rows;
+    for (const QVariantList& database :
+         server.rows(QStringLiteral("SELECT name, owner FROM sb_databases ORDER BY name"))) {
+        const QString name = database.at(0).toString();
+        for (QVariantList row : databaseDb(name).rows(
+                 QStringLiteral("SELECT mapped_login, member, role FROM (SELECT CASE WHEN "
+                                "u.name = 'dbo' THEN ?1 ELSE u.login END AS mapped_login, u.name "
+                                "AS member, m.role AS role FROM sb_role_members m JOIN "
+                                "sb_principals u ON u.name = m.member JOIN sb_principals r ON "
+                                "r.name = m.role WHERE u.type IN ('S', 'U', 'G') AND r.type = "
+                                "'R' AND (u.name = 'dbo' OR coalesce(u.login, '') <> '')) WHERE "
+                                "?2 = '' OR mapped_login = ?2 COLLATE NOCASE ORDER BY role "
+                                "COLLATE NOCASE, mapped_login COLLATE NOCASE"),
+                 {database.at(1), login})) {
+            row.insert(1, name);
+            rows.append(row);
+        }
+    }
+    return QueryResults({QStringLiteral("login"), QStringLiteral("database"),
+                         QStringLiteral("user"), QStringLiteral("role")},
+                        rows);
 }
 
 } // namespace vorn::sandbox

@@ -23,6 +23,7 @@ Area AreaOf(ObjectKind kind) {
     case ObjectKind::Index:
     case ObjectKind::Check:
     case ObjectKind::Trigger:
+    case ObjectKind::ForeignKey:
         return Area::Table;
     case ObjectKind::View:
     case ObjectKind::StoredProcedure:
@@ -51,6 +52,7 @@ std::optional<Area> AreaOf(Enumeration what) {
     case Enumeration::RolePrivilegeStatements:
     case Enumeration::ServerRoleMembers:
     case Enumeration::LoginServerRoles:
+    case Enumeration::LoginDatabaseRoles:
         return Area::Security;
     case Enumeration::Dependencies:
     case Enumeration::BoundColumns:

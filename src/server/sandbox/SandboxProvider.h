@@ -24,6 +24,8 @@ namespace vorn::sandbox {
 //                        objects, the making of every database file
 //   SandboxTables.cpp    tables, columns, indexes, checks, triggers, table data and export
 //                        (kinds Table, Column, Index, Check, Trigger)
+//   SandboxForeignKeys.cpp  foreign keys and their enforcement (kind ForeignKey)
+//   SandboxTableChildren.cpp  the children of many tables in one call
 //   SandboxCode.cpp      views, procedures, defaults, rules, user and system datatypes,
 //                        bindings, dependencies, system procedures (kinds View,
 //                        StoredProcedure, Default, Rule, UserDatatype, SystemDatatype)
@@ -75,6 +77,9 @@ public:
     QList<IndexDef> indexes(const ObjectRef& table) override;
     QList<CheckDef> checks(const ObjectRef& table) override;
     QList<TriggerDef> triggers(const ObjectRef& table) override;
+    QList<ForeignKeyDef> foreignKeys(const ObjectRef& table) override;
+    QList<TableChildrenDef> tableChildren(const QString& database,
+                                          const QList<ObjectRef>& tables) override;
 
     void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
                         const QList<DBFileDef>& logFiles) override;
@@ -84,6 +89,7 @@ public:
     void addColumn(const ObjectRef& table, const ColumnDef& column) override;
     void createIndex(const ObjectRef& table, const IndexDef& index) override;
     void addCheck(const ObjectRef& table, const CheckDef& check) override;
+    void addForeignKey(const ObjectRef& table, const ForeignKeyDef& foreignKey) override;
     void createCodeObject(ObjectKind kind, const ObjectRef& ref, const QString& text) override;
     void createUserDatatype(const QString& database, const UserDatatypeDef& type) override;
     void createUser(const QString& database, const UserDef& user) override;
@@ -194,6 +200,8 @@ private:
     // change it (15247) and the member is a login; returns the server file.
     SqliteDb& requireServerMembershipChange(const ObjectRef& role, const QString& member);
     void requireServerRoleRight(const QString& serverRole);
+    // The database roles of one login (or of every login when empty) across every database.
+    QueryResults loginDatabaseRoles(const QString& login);
 
     QString m_folder;
     std::unique_ptr<SqliteDb> m_serverDb;

@@ -44,7 +44,8 @@ QString DatabaseCatalogSchema() {
 CREATE TABLE IF NOT EXISTS sb_database (key TEXT PRIMARY KEY, value TEXT);
 -- Every named object of the database, as sysobjects has them: tables 'U', system tables 'S',
 -- views 'V', procedures 'P', extended procedures 'X', defaults 'D', rules 'R', triggers 'TR',
--- check constraints 'C', primary keys 'PK', unique keys 'UQ', declared defaults 'DF'.
+-- check constraints 'C', primary keys 'PK', unique keys 'UQ', declared defaults 'DF', foreign
+-- keys 'F' (enabled = enforced; flags 1 = not for replication).
 -- Names are unique per owner across all kinds.
 CREATE TABLE IF NOT EXISTS sb_objects (
     id INTEGER PRIMARY KEY,
@@ -107,6 +108,21 @@ CREATE TABLE IF NOT EXISTS sb_types (
     default_id INTEGER REFERENCES sb_objects(id),
     rule_id INTEGER REFERENCES sb_objects(id),
     PRIMARY KEY (name));
+-- Foreign keys (their objects of type 'F' are children of the referencing table): the
+-- referenced table, the actions (0 no action, 1 cascade, 2 set null, 3 set default) and the
+-- column pairs. A referenced table is never dropped while a key of another table names it.
+CREATE TABLE IF NOT EXISTS sb_foreign_keys (
+    object_id INTEGER PRIMARY KEY REFERENCES sb_objects(id) ON DELETE CASCADE,
+    referenced_id INTEGER NOT NULL REFERENCES sb_objects(id),
+    on_delete INTEGER NOT NULL DEFAULT 0,
+    on_update INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS sb_foreign_keys_referenced ON sb_foreign_keys (referenced_id);
+CREATE TABLE IF NOT EXISTS sb_foreign_key_columns (
+    object_id INTEGER NOT NULL REFERENCES sb_foreign_keys(object_id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    column_name TEXT NOT NULL COLLATE NOCASE,
+    referenced_column TEXT NOT NULL COLLATE NOCASE,
+    PRIMARY KEY (object_id, position));
 -- Users, roles and application roles of the database.
 CREATE TABLE IF NOT EXISTS sb_principals (
     name TEXT PRIMARY KEY COLLATE NOCASE,

@@ -323,6 +323,9 @@ ESessionError SqliteFailure(const QString& sqliteMessage) {
          "nulls."},
         {"^CHECK constraint failed: (.+)$", 547, "23000",
          "The statement conflicted with the CHECK constraint \"%1\"."},
+        // The foreign keys' enforcing triggers raise the server's own text.
+        {"^(The (?:INSERT|UPDATE|DELETE) statement conflicted with the .+ constraint \".+)$", 547,
+         "23000", "%1"},
         {"^FOREIGN KEY constraint failed$", 547, "23000",
          "The statement conflicted with a FOREIGN KEY constraint."},
     };

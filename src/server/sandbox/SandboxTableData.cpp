@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "server/sandbox/SandboxErrors.h"
+#include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
 
 #include <QRegularExpression>
@@ -275,6 +276,8 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
     for (const DataColumn& column : columns)
         if (column.identity)
             CreateIdentityTrigger(db, table, column);
+    // The foreign keys' triggers on the old data table went with it.
+    SyncForeignKeyTriggers(db);
 }
 
 void CreateDataIndex(SqliteDb& db, const CatalogTable& table, const IndexDef& index) {

@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 #include "core/QuoteName.h"
+#include "server/sandbox/SandboxCatalogReads.h"
 #include "server/sandbox/SandboxErrors.h"
+#include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxTableData.h"
 
@@ -175,30 +177,7 @@ void InsertDeclaredDefault(SqliteDb& db, const CatalogTable& table, const QStrin
 }
 
 QList<IndexDef> ReadIndexes(SqliteDb& db, qint64 tableId, const QString& onlyName = {}) {
-    QList<IndexDef> list;
-    const auto rows = db.rows(
-        QStringLiteral("SELECT i.name, i.type, coalesce(i.filegroup, ''), i.fill_factor, "
-                       "i.no_recompute, c.column_name, c.descending FROM sb_indexes i "
-                       "LEFT JOIN sb_index_columns c ON c.object_id = i.object_id AND "
-                       "c.index_name = i.name WHERE i.object_id = ? AND (? = '' OR i.name = ?) "
-                       "ORDER BY i.rowid, c.position"),
-        {tableId, onlyName, onlyName});
-    for (const QVariantList& row : rows) {
-        if (list.isEmpty() || list.last().name != row.at(0).toString()) {
-            IndexDef index;
-            index.name = row.at(0).toString();
-            index.type = row.at(1).toInt();
-            index.fileGroup = row.at(2).toString();
-            index.fillFactor = row.at(3).toInt();
-            index.noRecompute = row.at(4).toBool();
-            list.append(index);
-        }
-        if (!row.at(5).isNull()) {
-            list.last().columns.append(row.at(5).toString());
-            list.last().descending.append(row.at(6).toBool());
-        }
-    }
-    return list;
+    return CatalogIndexesOf(db, {tableId}, onlyName).value(tableId);
 }
 
 // Writes an index to the catalog (with the key constraint object of a primary or unique key) and
@@ -333,40 +312,7 @@ QList<ColumnDef> SandboxProvider::columns(const ObjectRef& ref) {
     requireConnected();
     SqliteDb& db = databaseDb(ref.database);
     const CatalogTable table = RequireCatalogTable(db, ref.owner, ref.name);
-    QList<ColumnDef> list;
-    db.query(
-        QStringLiteral(
-            "SELECT c.name, c.datatype, c.length, c.precision, c.scale, c.nullable, "
-            "c.is_identity, c.seed, c.increment, bd.name, bd.owner, br.name, br.owner, df.name, "
-            "df.text, c.position, EXISTS (SELECT 1 FROM sb_indexes i JOIN sb_index_columns ic ON "
-            "ic.object_id = i.object_id AND ic.index_name = i.name WHERE i.object_id = "
-            "c.object_id AND (i.type & 2048) <> 0 AND ic.column_name = c.name) FROM sb_columns c "
-            "LEFT JOIN sb_objects bd ON bd.id = c.default_id LEFT JOIN sb_objects br ON br.id = "
-            "c.rule_id LEFT JOIN sb_objects df ON df.parent_id = c.object_id AND df.type = 'DF' "
-            "AND df.column_name = c.name WHERE c.object_id = ? ORDER BY c.position"),
-        {table.id}, [&](const QVariantList& row) {
-            ColumnDef column;
-            column.name = row.at(0).toString();
-            column.datatype = row.at(1).toString();
-            column.length = row.at(2).toInt();
-            column.precision = row.at(3).toInt();
-            column.scale = row.at(4).toInt();
-            column.allowNulls = row.at(5).toBool();
-            column.identity = row.at(6).toBool();
-            column.seed = row.at(7).toLongLong();
-            column.increment = row.at(8).toLongLong();
-            column.defaultName = row.at(9).toString();
-            column.defaultOwner = row.at(10).toString();
-            column.ruleName = row.at(11).toString();
-            column.ruleOwner = row.at(12).toString();
-            column.declaredDefaultName = row.at(13).toString();
-            column.declaredDefaultText = row.at(14).toString();
-            column.position = row.at(15).toInt();
-            column.inPrimaryKey = row.at(16).toBool();
-            list.append(column);
-            return true;
-        });
-    return list;
+    return CatalogColumnsOf(db, {table.id}).value(table.id);
 }
 
 QList<IndexDef> SandboxProvider::indexes(const ObjectRef& ref) {
@@ -379,39 +325,14 @@ QList<CheckDef> SandboxProvider::checks(const ObjectRef& ref) {
     requireConnected();
     SqliteDb& db = databaseDb(ref.database);
     const CatalogTable table = RequireCatalogTable(db, ref.owner, ref.name);
-    QList<CheckDef> list;
-    for (const QVariantList& row :
-         db.rows(QStringLiteral("SELECT name, text, enabled, flags FROM sb_objects WHERE type = "
-                                "'C' AND parent_id = ? ORDER BY id"),
-                 {table.id})) {
-        CheckDef check;
-        check.name = row.at(0).toString();
-        check.text = row.at(1).toString();
-        check.checked = row.at(2).toBool();
-        check.excludeReplication = row.at(3).toInt() & 1;
-        list.append(check);
-    }
-    return list;
+    return CatalogChecksOf(db, {table.id}).value(table.id);
 }
 
 QList<TriggerDef> SandboxProvider::triggers(const ObjectRef& ref) {
     requireConnected();
     SqliteDb& db = databaseDb(ref.database);
     const CatalogTable table = RequireCatalogTable(db, ref.owner, ref.name);
-    QList<TriggerDef> list;
-    for (const QVariantList& row :
-         db.rows(QStringLiteral("SELECT name, owner, text, enabled, flags FROM sb_objects WHERE "
-                                "type = 'TR' AND parent_id = ? ORDER BY id"),
-                 {table.id})) {
-        TriggerDef trigger;
-        trigger.name = row.at(0).toString();
-        trigger.owner = row.at(1).toString();
-        trigger.text = row.at(2).toString();
-        trigger.enabled = row.at(3).toBool();
-        trigger.type = row.at(4).toInt();
-        list.append(trigger);
-    }
-    return list;
+    return CatalogTriggersOf(db, {table.id}).value(table.id);
 }
 
 void SandboxProvider::createTable(const QString& database, const TableDef& def,
@@ -698,9 +619,14 @@ void SandboxProvider::dropTableObject(ObjectKind kind, const ObjectRef& ref) {
         if (!table)
             RaiseCannotDrop(QStringLiteral("table"),
                             ref.owner.isEmpty() ? ref.name : TwoPart(ref.owner, ref.name));
+        if (!ReferencingForeignKey(db, *table, false).isEmpty())
+            RaiseServerError(3726, QStringLiteral("Could not drop object '%1' because it is "
+                                                  "referenced by a FOREIGN KEY constraint.")
+                                       .arg(TwoPart(table->owner, table->name)));
         db.run(QStringLiteral("DELETE FROM sb_objects WHERE id = ?"), {table->id});
         db.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
                     .arg(SqliteDb::quoteIdentifier(DataTableName(table->owner, table->name))));
+        SyncForeignKeyTriggers(db);
         transaction.commit();
         return;
     }
@@ -731,6 +657,8 @@ void SandboxProvider::dropTableObject(ObjectKind kind, const ObjectRef& ref) {
             for (const QString& indexed : index.columns)
                 if (indexed.compare(column, Qt::CaseInsensitive) == 0)
                     dependent(index.name);
+        if (const QString key = ForeignKeyUsingColumn(db, *table, column); !key.isEmpty())
+            dependent(key);
         for (const QVariantList& row :
              db.rows(QStringLiteral("SELECT name, type, coalesce(column_name, ''), "
                                     "coalesce(text, '') FROM sb_objects WHERE parent_id = ? AND "
@@ -783,6 +711,9 @@ void SandboxProvider::dropTableObject(ObjectKind kind, const ObjectRef& ref) {
             RaiseCannotDrop(QStringLiteral("trigger"), ref.name);
         break;
     }
+    case ObjectKind::ForeignKey:
+        DropCatalogForeignKey(db, *table, ref.name);
+        break;
     default:
         throw EOleException(QStringLiteral("This object cannot be dropped."), OleCode::Generic);
     }
@@ -803,6 +734,8 @@ void SandboxProvider::setTableProperty(ObjectKind kind, const ObjectRef& ref, Pr
             RaiseServerError(4917, QStringLiteral("Constraint '%1' does not exist.").arg(ref.name));
         // Re-enabling checks new rows only, as ALTER TABLE ... CHECK CONSTRAINT does.
         RebuildDataTable(db, *table, {}, false);
+    } else if (kind == ObjectKind::ForeignKey && property == Property::ForeignKeyEnabled) {
+        EnableCatalogForeignKey(db, *table, ref.name, value.toBool());
     } else if (kind == ObjectKind::Trigger && property == Property::TriggerEnabled) {
         if (db.run(QStringLiteral("UPDATE sb_objects SET enabled = ? WHERE parent_id = ? AND type "
                                   "= 'TR' AND name = ?"),
@@ -919,6 +852,10 @@ QString SandboxProvider::maintainTable(ObjectKind kind, const ObjectRef& ref, Ma
     case Maintenance::Truncate: {
         if (!HasDataTable(db, table))
             RaiseServerError(4712, QStringLiteral("Cannot truncate table '%1'.").arg(table.name));
+        if (!ReferencingForeignKey(db, table, true).isEmpty())
+            RaiseServerError(4712, QStringLiteral("Cannot truncate table '%1' because it is being "
+                                                  "referenced by a FOREIGN KEY constraint.")
+                                       .arg(TwoPart(table.owner, table.name)));
         Transaction transaction(db);
         db.run(QStringLiteral("DELETE FROM %1").arg(data));
         transaction.commit();

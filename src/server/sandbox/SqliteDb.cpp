@@ -1,5 +1,8 @@
 #include "server/sandbox/SqliteDb.h"
 
+#include "server/sandbox/SandboxErrors.h"
+#include "server/sandbox/SandboxForeignKeys.h"
+
 #include "core/Errors.h"
 
 #include <QByteArray>
@@ -91,6 +94,10 @@ SqliteDb::~SqliteDb() {
 }
 
 void SqliteDb::fail(const QString& what) const {
+    // A foreign key's enforcing trigger gives the server's error for a data change.
+    if (const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        IsForeignKeyConflict(message))
+        RaiseServerError(547, message);
     throw EOleException(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db))),
                         OleCode::Generic);
 }

@@ -65,6 +65,8 @@ public:
     QList<CheckDef> checks(const ObjectRef& table) override;
     QList<TriggerDef> triggers(const ObjectRef& table) override;
     QList<ForeignKeyDef> foreignKeys(const ObjectRef& table) override;
+    QList<TableChildrenDef> tableChildren(const QString& database,
+                                          const QList<ObjectRef>& tables) override;
 
     void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
                         const QList<DBFileDef>& logFiles) override;
@@ -74,6 +76,7 @@ public:
     void addColumn(const ObjectRef& table, const ColumnDef& column) override;
     void createIndex(const ObjectRef& table, const IndexDef& index) override;
     void addCheck(const ObjectRef& table, const CheckDef& check) override;
+    void addForeignKey(const ObjectRef& table, const ForeignKeyDef& foreignKey) override;
     void createCodeObject(ObjectKind kind, const ObjectRef& ref, const QString& text) override;
     void createUserDatatype(const QString& database, const UserDatatypeDef& type) override;
     void createUser(const QString& database, const UserDef& user) override;

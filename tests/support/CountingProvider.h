@@ -7,7 +7,7 @@
 namespace vorn {
 
 // Forwards every call to another provider and counts them: the round trips the object model
-// makes for an operation.
+// makes for an operation (the round-trip tests and the sandbox benchmark).
 class CountingProvider final : public Provider {
 public:
     explicit CountingProvider(std::shared_ptr<Provider> inner)
@@ -116,6 +116,15 @@ public:
         ++m_calls;
         return m_inner->triggers(table);
     }
+    QList<ForeignKeyDef> foreignKeys(const ObjectRef& table) override {
+        ++m_calls;
+        return m_inner->foreignKeys(table);
+    }
+    QList<TableChildrenDef> tableChildren(const QString& database,
+                                          const QList<ObjectRef>& tables) override {
+        ++m_calls;
+        return m_inner->tableChildren(database, tables);
+    }
     void createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
                         const QList<DBFileDef>& logFiles) override {
         ++m_calls;
@@ -141,6 +150,10 @@ public:
     void addCheck(const ObjectRef& table, const CheckDef& check) override {
         ++m_calls;
         m_inner->addCheck(table, check);
+    }
+    void addForeignKey(const ObjectRef& table, const ForeignKeyDef& foreignKey) override {
+        ++m_calls;
+        m_inner->addForeignKey(table, foreignKey);
     }
     void createCodeObject(ObjectKind kind, const ObjectRef& ref, const QString& text) override {
         ++m_calls;
