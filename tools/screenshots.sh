@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Saves PNG pictures of the program's windows: the main window with a data browser and a SQL
-# editor open, the connect dialog, the registration dialog, every Options page and the About
-# box. Runs on the offscreen platform against a fresh sandbox in a temporary settings folder,
-# so it needs no display and leaves the user's settings alone.
+# editor open, the SQL editor with a result in the grid, as an HTML page, its parameters dialog
+# and a long statement running with its Cancel, the connect dialog, the registration dialog,
+# every Options page and the About box. Runs on the offscreen platform against a fresh sandbox
+# in a temporary settings folder, so it needs no display and leaves the user's settings alone.
 # Usage: tools/screenshots.sh [output folder]   (default: /tmp/vorn-screens)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,5 +1,7 @@
 #include "app/MDIParentForm.h"
 
+#include <QCloseEvent>
+
 #include "app/ErrorHandler.h"
 #include "app/LoginForm.h"
 #include "app/vnApplication.h"
@@ -185,6 +187,24 @@ bool TMDIParentForm::CloseWindow() {
     if (m_subWindow)
         return m_subWindow->close();
     return close();
+}
+
+bool TMDIParentForm::MayClose() {
+    return true;
+}
+
+void TMDIParentForm::closeEvent(QCloseEvent* event) {
+    bool allowed = true;
+    if (!m_closeAgreed) {
+        allowed = false;
+        RunGuarded([&] { allowed = MayClose(); });
+    }
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    m_closeAgreed = true;
+    QWidget::closeEvent(event);
 }
 
 const QList<TMDIParentForm*>& TMDIParentForm::WindowList() {

@@ -97,6 +97,13 @@ public:
     // window declined to close.
     bool CloseWindow();
 
+    // Whether the window may close now: a window with unsaved work asks the user (save, discard
+    // or keep it open). Asked whenever the window is about to close, and by the main window for
+    // every child window before the program ends. Base: true.
+    virtual bool MayClose();
+    // The user has already agreed to close (the main window asked): closing asks nothing more.
+    void AgreeToClose() { m_closeAgreed = true; }
+
     // The window list: windows move to the front when they receive the focus; new ones are
     // appended at the end.
     static const QList<TMDIParentForm*>& WindowList();
@@ -116,6 +123,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Asks MayClose (unless already agreed); a window that declines stays open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     friend void SetConnection(TMDIParentForm* window, TvnConnection* connection);
@@ -136,6 +145,7 @@ private:
     // Bounds and state as last seen, so destruction can store them whatever is torn down first.
     QRect m_lastBounds;
     bool m_lastNormal = true;
+    bool m_closeAgreed = false;
 };
 
 // Binds a window to a connection; a connection (not nil) also becomes current and the window's

@@ -338,6 +338,18 @@ void TMainForm::ShowConnect() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // Every child window with unsaved work asks first; one that is kept open keeps the program
+    // running. Those that agreed are not asked again while they are destroyed.
+    const QList<TMDIParentForm*> windows = TMDIParentForm::ChildWindows();
+    for (TMDIParentForm* window : windows) {
+        bool allowed = false;
+        RunGuarded([&] { allowed = window->MayClose(); });
+        if (!allowed) {
+            event->ignore();
+            return;
+        }
+        window->AgreeToClose();
+    }
     QMainWindow::closeEvent(event);
     // Closing the main window ends the program, whatever other windows are still open.
     if (event->isAccepted())

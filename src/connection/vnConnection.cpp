@@ -50,6 +50,13 @@ void TvnConnection::Open(const ResolvedConnection& resolved) {
     DoAfterConnect();
 }
 
+std::function<std::unique_ptr<Session>()> TvnConnection::QuerySessionOpener() const {
+    if (!Connected())
+        throw Exception(QStringLiteral("The connection is closed."));
+    return
+        [resolved = m_resolved, opener = m_opener] { return OpenServerSession(resolved, opener); };
+}
+
 void TvnConnection::Close() {
     if (!m_session)
         return;

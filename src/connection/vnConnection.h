@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +50,12 @@ public:
     // The registration as resolved by the last Open: every session of the connection opens
     // from it.
     const ResolvedConnection& Resolved() const { return m_resolved; }
+
+    // What opens another session on the same resolved registration, owned by the caller (an SQL
+    // editor window's own, so windows never share a current database or block each other). It
+    // holds copies, so it may run on any thread, also after the connection closed. It raises
+    // the session's errors.
+    std::function<std::unique_ptr<Session>()> QuerySessionOpener() const;
 
     // "DataSource (UserID)": the text of status bars and of the connection selector; the
     // registration's name when its string names neither (an ODBC data source of kind "Other").

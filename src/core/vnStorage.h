@@ -70,6 +70,8 @@ public:
         WriteString(s.section, s.key, v);
     }
 
+    // Removes one section with its keys (nothing when it is missing).
+    void EraseSection(const QString& section) { m_ini.eraseSection(section); }
     // Removes Prefix0 .. Prefix<lastIndex> (lastIndex + 1 sections; missing ones are skipped).
     void EraseSections(const QString& prefix, int lastIndex);
 

@@ -8,6 +8,7 @@
 #include "editor/EditorForm.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <memory>
 
 int main(int argc, char* argv[]) {
@@ -25,6 +26,8 @@ int main(int argc, char* argv[]) {
 
         auto mainForm = std::make_unique<TMainForm>();
         mainForm->show(); // maximised by its creation
+        // Unsaved editor tabs a crash left behind are offered once the main window stands.
+        QTimer::singleShot(0, mainForm.get(), [] { RunGuarded([] { OfferJournalledTabs(); }); });
         result = QApplication::exec();
 
         // Every window goes first (child windows store their positions), then the registrations

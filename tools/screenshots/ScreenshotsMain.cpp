@@ -16,12 +16,16 @@
 #include "browser/DataBrowserForm.h"
 #include "core/SettingsKeys.h"
 #include "editor/EditorForm.h"
+#include "editor/EditorResults.h"
+#include "widgets/SyntaxEditor.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QTabWidget>
 #include <cstdio>
 #include <memory>
 
@@ -51,6 +55,45 @@ void SaveImageSheet(const vorn::TImagesDataModule& images, const QDir& folder) {
     label.setPixmap(sheet);
     label.resize(sheet.size());
     vorn::tools::SavePicture(label, folder, QStringLiteral("image-lists"));
+}
+
+// The SQL editor maximised in the main window: a result in the grid, the same as an HTML page,
+// the parameters dialog of a query with markers, and a long statement running with its Cancel.
+void PhotographEditor(QWidget& mainForm, vorn::TEditorForm& editor, const QDir& folder) {
+    using namespace vorn;
+    if (editor.SubWindow())
+        editor.SubWindow()->showMaximized();
+    editor.ActiveEditor()->setText(
+        QStringLiteral("-- the ten dearest books\n"
+                       "SELECT TOP 10 BookId, Title, Price, Published, Pages\n"
+                       "FROM Books\n"
+                       "ORDER BY Price DESC\n"));
+    editor.ActiveEditor()->setCursorPosition(2, 0);
+    editor.ExecuteStatement();
+    editor.WaitForIdle();
+    tools::SavePicture(mainForm, folder, QStringLiteral("editor-grid"));
+    editor.pnResults->pcData->setCurrentWidget(editor.pnResults->pcHTML);
+    tools::SavePicture(mainForm, folder, QStringLiteral("editor-html"));
+    editor.pnResults->pcData->setCurrentIndex(0);
+
+    // The seam photographs the parameters dialog and cancels it.
+    editor.ActiveEditor()->setText(
+        QStringLiteral("SELECT Title, Price FROM Books\nWHERE Price > :low AND Price < :high\n"));
+    editor.ExecuteStatement();
+
+    editor.ActiveEditor()->setText(
+        QStringLiteral("SELECT COUNT(*) FROM Books a, Books b, Books c, Books d\n"));
+    editor.ExecuteStatement();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    tools::SavePicture(mainForm, folder, QStringLiteral("editor-running"));
+    editor.CancelStatement();
+    editor.WaitForIdle();
+    tools::SavePicture(mainForm, folder, QStringLiteral("editor-cancelled"));
+    if (editor.SubWindow())
+        editor.SubWindow()->showNormal();
 }
 
 } // namespace
@@ -90,9 +133,11 @@ int main(int argc, char* argv[]) {
     }
     // The windows place and size themselves, as they do for a user.
     OpenChildWindow(ChildWindowKind::DataBrowser);
-    OpenChildWindow(ChildWindowKind::Editor);
+    auto* editor = qobject_cast<TEditorForm*>(OpenChildWindow(ChildWindowKind::Editor));
     mainForm->UpdateWindowList();
     tools::SavePicture(*mainForm, folder, QStringLiteral("main-window"));
+    if (editor)
+        PhotographEditor(*mainForm, *editor, folder);
 
     ShowConnectDialog();
     ShowOptionsDialog();

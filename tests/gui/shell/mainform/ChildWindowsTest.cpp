@@ -8,6 +8,7 @@
 #include "app/vnApplication.h"
 #include "browser/DataBrowserForm.h"
 #include "editor/EditorForm.h"
+#include "editor/EditorTab.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -199,11 +200,13 @@ TEST_F(MainFormTest, SelectorOffersOtherConnectionsOnlyToWindowsThatAcceptThem) 
               (std::vector<SelectorItem>{{sqlText, true, true}, {otherText, false, true}}));
 
     // Choosing an item binds the window, makes the connection current and shows it.
-    EXPECT_EQ(editor->StatusBar1->currentMessage(), "Current connection: sandbox (sa)");
+    // The editor shows it in panel 1 of its tabs' status bars and in its caption.
+    EXPECT_EQ(editor->ActiveTab()->PanelText(TEditorTab::pnConnection), "sandbox (sa)");
     GlobalsDM()->pmSelConnection()->actions().at(1)->trigger();
     EXPECT_EQ(editor->Connection(), other);
     EXPECT_EQ(AppObject().CurrentConnection(), other);
-    EXPECT_EQ(editor->StatusBar1->currentMessage(), "Current connection: " + otherText);
+    EXPECT_EQ(editor->ActiveTab()->PanelText(TEditorTab::pnConnection), otherText);
+    EXPECT_EQ(editor->windowTitle(), "SQL Editor - " + otherText);
     EXPECT_EQ(browser->Connection(), sqlServer);
 }
 

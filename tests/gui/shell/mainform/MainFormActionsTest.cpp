@@ -162,7 +162,7 @@ TEST_F(MainFormTest, DataBrowserOpensOnTheFirstSqlServerConnectionAndEditorOnThe
     auto* editor = qobject_cast<TEditorForm*>(TMDIParentForm::ChildWindows().last());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->Connection(), second);
-    EXPECT_EQ(editor->windowTitle(), "SQL Editor");
+    EXPECT_EQ(editor->windowTitle(), "SQL Editor - " + second->DisplayText());
 
     // Every use of an action opens a window of its own.
     form->actDataBrowser->trigger();
@@ -219,8 +219,9 @@ TEST_F(MainFormTest, WindowMenuListsTheChildWindowsAndActivatesTheChosenOne) {
 
     emit form->mnuWindow->aboutToShow();
     QList<QAction*> items = form->mnuWindow->actions();
-    EXPECT_EQ(Captions(items), QStringList({"&Cascade", "&Tile", "&Arrange All", "-",
-                                            "&1 DataBrowser", "&2 SQL Editor"}));
+    EXPECT_EQ(Captions(items),
+              QStringList({"&Cascade", "&Tile", "&Arrange All", "-", "&1 DataBrowser",
+                           "&2 SQL Editor - " + second->DisplayText()}));
 
     // Choosing a window activates it, which makes its connection current.
     items[4]->trigger();

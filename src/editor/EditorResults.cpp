@@ -1,0 +1,137 @@
+#include "editor/EditorResults.h"
+
+#include "editor/HtmlResultPage.h"
+#include "editor/TextFile.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ResultTable.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vorn {
+
+QAbstractItemView* MakeResultView(QWidget* parent) {
+    auto* grid = new TDataGrid(parent);
+    grid->setObjectName(QStringLiteral("dgResult"));
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return grid;
+}
+
+TEditorResults::TEditorResults(QWidget* parent)
+    : QWidget(parent)
+    , pcResults(new QTabWidget(this))
+    , pcData(new QTabWidget(pcResults))
+    , cbResults(new QComboBox(pcData))
+    , dgResult(MakeResultView(pcData))
+    , pcHTML(new QTabWidget(pcData))
+    , wbContent(new QTextBrowser(pcHTML))
+    , mmSource(new QPlainTextEdit(pcHTML)) {
+    pcResults->setObjectName(QStringLiteral("pcResults"));
+    pcData->setObjectName(QStringLiteral("pcData"));
+    cbResults->setObjectName(QStringLiteral("cbResults"));
+    pcHTML->setObjectName(QStringLiteral("pcHTML"));
+    wbContent->setObjectName(QStringLiteral("wbContent"));
+    mmSource->setObjectName(QStringLiteral("mmSource"));
+    mmSource->setReadOnly(true);
+    mmSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto* gridPage = new QWidget(pcData);
+    auto* gridLayout = new QVBoxLayout(gridPage);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(cbResults);
+    gridLayout->addWidget(dgResult, 1);
+    cbResults->hide();
+
+    pcHTML->addTab(wbContent, tr("Content"));
+    pcHTML->addTab(mmSource, tr("Source"));
+    pcData->setTabPosition(QTabWidget::South);
+    pcData->addTab(gridPage, tr("Grid"));
+    pcData->addTab(pcHTML, tr("HTML"));
+    pcResults->addTab(pcData, tr("Data"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pcResults);
+
+    connect(cbResults, &QComboBox::activated, this, [this](int index) { ShowResult(index); });
+}
+
+TEditorResults::~TEditorResults() {
+    // The view goes before the models it shows.
+    delete dgResult;
+    dgResult = nullptr;
+}
+
+void TEditorResults::Clear(const QString& statement) {
+    m_statement = statement;
+    dgResult->setModel(nullptr);
+    m_results.clear();
+    m_shown = -1;
+    cbResults->clear();
+    cbResults->hide();
+}
+
+void TEditorResults::BeginResult(const QList<ColumnInfo>& columns, const QString& caption) {
+    Result result;
+    result.columns = columns;
+    result.rows = std::make_unique<TResultTable>();
+    QStringList names;
+    for (const ColumnInfo& column : columns)
+        names << column.name;
+    result.rows->setColumns(names);
+    m_results.push_back(std::move(result));
+    cbResults->addItem(caption);
+    cbResults->setVisible(m_results.size() > 1);
+    ShowResult(int(m_results.size()) - 1);
+}
+
+void TEditorResults::AppendRows(const QList<QVariantList>& rows) {
+    if (m_results.empty())
+        return;
+    m_results.back().rows->appendRows(rows);
+}
+
+TResultTable* TEditorResults::CurrentResult() const {
+    return m_shown >= 0 ? m_results.at(size_t(m_shown)).rows.get() : nullptr;
+}
+
+const QList<ColumnInfo>* TEditorResults::CurrentColumns() const {
+    return m_shown >= 0 ? &m_results.at(size_t(m_shown)).columns : nullptr;
+}
+
+void TEditorResults::ShowResult(int index) {
+    if (index < 0 || index >= int(m_results.size()))
+        return;
+    m_shown = index;
+    dgResult->setModel(m_results.at(size_t(index)).rows.get());
+    cbResults->setCurrentIndex(index);
+    if (HtmlShown())
+        BuildHtmlView();
+}
+
+bool TEditorResults::HtmlShown() const {
+    return pcData->currentWidget() == pcHTML;
+}
+
+void TEditorResults::BuildHtmlView() {
+    TResultTable* rows = CurrentResult();
+    if (!rows)
+        return;
+    const QString page =
+        BuildHtmlPage(m_statement, *CurrentColumns(), rows->rowCount(),
+                      [rows](int row, int column) { return rows->value(row, column); });
+    mmSource->setPlainText(page);
+    const QString file = HtmlPageFileName();
+    WriteFileAtomically(file, page.toUtf8() + "\r\n");
+    wbContent->setSource(QUrl());
+    wbContent->clearHistory();
+    wbContent->setSource(QUrl::fromLocalFile(file));
+    wbContent->reload();
+}
+
+} // namespace vorn
