@@ -9,70 +9,43 @@ namespace vorn {
 TResultTable::TResultTable(QObject* parent)
     : QAbstractTableModel(parent) {}
 
-void TResultTable::dropRows() {
-    m_blocks.clear();
-    m_blocks.shrink_to_fit();
-    m_rowCount = 0;
-}
-
 void TResultTable::setColumns(const QStringList& names) {
     beginResetModel();
     m_columns = names;
-    dropRows();
+    m_store = CellStore(names.size());
     endResetModel();
 }
 
 void TResultTable::appendRows(const QList<QVariantList>& rows) {
     if (rows.isEmpty() || m_columns.isEmpty())
         return;
-    const qsizetype width = m_columns.size();
-    beginInsertRows({}, m_rowCount, m_rowCount + int(rows.size()) - 1);
-    for (const QVariantList& row : rows) {
-        if (m_rowCount % BlockRows == 0) {
-            // The first block grows as rows come, so a small result stays small; later ones
-            // are made whole at once.
-            m_blocks.emplace_back();
-            if (m_rowCount > 0)
-                m_blocks.back().reserve(BlockRows * width);
-        }
-        QList<QVariant>& block = m_blocks.back();
-        for (qsizetype column = 0; column < width; ++column)
-            block.append(column < row.size() ? row.at(column) : QVariant());
-        ++m_rowCount;
-    }
+    const int first = m_store.rowCount();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    for (const QVariantList& row : rows)
+        m_store.append(row);
     endInsertRows();
 }
 
 void TResultTable::clear() {
-    if (m_rowCount == 0)
+    if (m_store.rowCount() == 0)
         return;
-    beginRemoveRows({}, 0, m_rowCount - 1);
-    dropRows();
+    beginRemoveRows({}, 0, m_store.rowCount() - 1);
+    m_store = CellStore(m_columns.size());
     endRemoveRows();
 }
 
-const QVariant& TResultTable::cell(int row, int column) const {
-    return m_blocks[size_t(row / BlockRows)].at(qsizetype(row % BlockRows) * m_columns.size() +
-                                                column);
-}
-
-QVariant& TResultTable::cell(int row, int column) {
-    return m_blocks[size_t(row / BlockRows)]
-                   [qsizetype(row % BlockRows) * m_columns.size() + column];
-}
-
 QVariant TResultTable::value(int row, int column) const {
-    return cell(row, column);
+    return m_store.value(row, column);
 }
 
 void TResultTable::setPoster(Poster poster) {
     m_poster = std::move(poster);
-    if (m_rowCount > 0 && !m_columns.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1));
+    if (m_store.rowCount() > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_store.rowCount() - 1, int(m_columns.size()) - 1));
 }
 
 int TResultTable::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_rowCount;
+    return parent.isValid() ? 0 : m_store.rowCount();
 }
 
 int TResultTable::columnCount(const QModelIndex& parent) const {
@@ -80,9 +53,9 @@ int TResultTable::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TResultTable::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_store.rowCount() || index.column() >= m_columns.size())
         return {};
-    const QVariant& value = cell(index.row(), index.column());
+    const QVariant value = m_store.value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
         return FormatCellValue(value);
@@ -102,18 +75,18 @@ QVariant TResultTable::data(const QModelIndex& index, int role) const {
 }
 
 bool TResultTable::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !m_poster || !index.isValid() || index.row() >= m_rowCount ||
-        index.column() >= m_columns.size())
+    if (role != Qt::EditRole || !m_poster || !index.isValid() ||
+        index.row() >= m_store.rowCount() || index.column() >= m_columns.size())
         return false;
-    QVariant& current = cell(index.row(), index.column());
-    if (current == value && current.isNull() == value.isNull())
+    const QVariant current = m_store.value(index.row(), index.column());
+    if (current == value && IsNullValue(current) == IsNullValue(value))
         return false;
     if (!m_poster(index.row(), index.column(), value)) {
         // The view shows the value the cell still holds, not what was typed.
         emit dataChanged(index, index);
         return false;
     }
-    current = value;
+    m_store.set(index.row(), index.column(), value);
     emit dataChanged(index, index);
     return true;
 }
@@ -136,28 +109,24 @@ QVariant TResultTable::headerData(int section, Qt::Orientation orientation, int 
 void TResultTable::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= m_columns.size())
         return;
-    const qsizetype width = m_columns.size();
+    const int rows = m_store.rowCount();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QList<int> permutation(m_rowCount);
+    // The sort column's values once, not two per comparison.
+    QList<QVariant> keys;
+    keys.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        keys.append(m_store.value(row, column));
+    QList<int> permutation(rows);
     std::iota(permutation.begin(), permutation.end(), 0);
     std::stable_sort(permutation.begin(), permutation.end(), [&](int left, int right) {
-        const int c = CompareCellValues(cell(left, column), cell(right, column));
+        const int c = CompareCellValues(keys.at(left), keys.at(right));
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    std::vector<QList<QVariant>> sorted;
-    sorted.reserve(m_blocks.size());
-    QList<int> newPosition(m_rowCount);
-    for (int i = 0; i < m_rowCount; ++i) {
-        if (i % BlockRows == 0) {
-            sorted.emplace_back();
-            sorted.back().reserve(BlockRows * width);
-        }
-        const int from = permutation.at(i);
-        for (qsizetype c = 0; c < width; ++c)
-            sorted.back().append(std::move(cell(from, int(c))));
-        newPosition[from] = i;
-    }
-    m_blocks = std::move(sorted);
+    keys = {};
+    m_store.reorder(permutation);
+    QList<int> newPosition(rows);
+    for (int i = 0; i < rows; ++i)
+        newPosition[permutation.at(i)] = i;
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

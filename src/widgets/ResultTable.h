@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/CellStore.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -10,10 +12,10 @@
 namespace vorn {
 
 // The row cache behind a result grid: a result's columns and the rows fetched so far, appended
-// chunk by chunk while the grid already shows the first ones. Values are kept in blocks of a
-// fixed number of rows, so memory grows with the rows held and nothing else, and a growing
-// result never copies what it holds already. Read-only unless a poster is set (see setPoster);
-// a header click sorts.
+// chunk by chunk while the grid already shows the first ones. Values are kept compact in a
+// CellStore, in blocks of a fixed number of rows, so memory grows with the data held and a
+// growing result never copies what it holds already. Read-only unless a poster is set (see
+// setPoster); a header click sorts.
 class TResultTable : public QAbstractTableModel {
     Q_OBJECT
 
@@ -47,19 +49,9 @@ public:
     // Stable sort on a column, NULLs first in ascending order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Rows per block of the store.
-    static constexpr int BlockRows = 4096;
-
 private:
-    const QVariant& cell(int row, int column) const;
-    QVariant& cell(int row, int column);
-    void dropRows();
-
     QStringList m_columns;
-    // Row after row, columnCount() values each, BlockRows rows a block; a block after the first
-    // is reserved whole when it starts, so appending never moves what is held.
-    std::vector<QList<QVariant>> m_blocks;
-    int m_rowCount = 0;
+    CellStore m_store;
     Poster m_poster;
 };
 
