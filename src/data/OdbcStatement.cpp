@@ -588,7 +588,24 @@ qulonglong OdbcStatement::rowsPerFetch() const {
     return m_block.isActive() ? m_block.arraySize() : 1;
 }
 
+void OdbcStatement::dropPendingIfCancelled() {
+    // A cancel stops the rows at once, not at the end of the block in hand.
+    if (!m_cancelRequested.load() || atEnd() || !m_stmt)
+        return;
+    m_pending.clear();
+    m_pendingPos = 0;
+    try {
+        throwIfCancelled();
+    } catch (ESessionError& e) {
+        e.setMessages(m_messages);
+        close();
+        reportFailure(e);
+        throw;
+    }
+}
+
 std::optional<Row> OdbcStatement::next() {
+    dropPendingIfCancelled();
     if (m_pendingPos >= m_pending.size()) {
         fetchBlock();
         if (m_pending.isEmpty())
@@ -602,6 +619,7 @@ QList<Row> OdbcStatement::fetch(int maxRows) {
     if (maxRows <= 0)
         return rows;
     rows.reserve(qMin(maxRows, 4096));
+    dropPendingIfCancelled();
     while (rows.size() < maxRows) {
         if (m_pendingPos >= m_pending.size()) {
             fetchBlock();

@@ -56,6 +56,7 @@ private:
     // Fetches the next block of rows into m_pending; at the end of the result sets m_atEnd.
     void fetchBlock();
     Row readRow(SQLULEN blockRow);
+    void dropPendingIfCancelled();
     GetDataAbilities getDataAbilities();
     void throwIfCancelled();
     void reportFailure(const ESessionError& error);

@@ -144,3 +144,18 @@ TEST_F(BlockFetch, NextAndFetchShareTheBlock) {
     EXPECT_TRUE(statement->atEnd());
     EXPECT_FALSE(statement->nextResult());
 }
+
+TEST_F(BlockFetch, ACancelStopsTheRowsOfTheBlockInHand) {
+    auto statement = session->open(QStringLiteral("select i from t order by i"));
+    ASSERT_EQ(statement->fetch(1).size(), 1); // the rest of the block waits
+    statement->cancel();
+    try {
+        statement->fetch(10);
+        ADD_FAILURE() << "no error after cancel";
+    } catch (const ESessionError& e) {
+        EXPECT_EQ(e.errorCode(), OleCode::Cancelled);
+    }
+    EXPECT_TRUE(statement->atEnd());
+    EXPECT_EQ(session->execute(QStringLiteral("select count(*) from t")).resultSets[0].rows,
+              QList<Row>{{RowCount}});
+}
