@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
         baseKb = StatusKb("VmRSS:");
 
         RowFetcher fetcher;
-        // A small first chunk shows rows at once; later ones are larger to keep hand-overs few.
-        fetcher.setChunkSize(2000);
+        // Chunks small enough to show the first rows at once.
+        fetcher.setChunkSize(1000);
         std::atomic<qint64> sourceDone = -1;
         QElapsedTimer clock;
         bool shown = false;
