@@ -1,13 +1,16 @@
 // Fetches a 1,000,000-row, 5-column table through a Session over the SQLite ODBC driver and
 // compares the time with the sqlite3 command-line tool dumping the same rows as CSV to
-// /dev/null. Prints rows per second, peak resident memory and the ratio of the two times.
+// /dev/null. Prints rows per second, peak resident memory and the ratio of the two times, for
+// rows fetched in blocks through bound buffers and, beside it, each cell read by itself.
 
 #include "data/OdbcSession.h"
+#include "data/OdbcStatement.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -63,23 +66,35 @@ int main() {
         return 1;
     const qint64 baseKb = StatusKb("VmRSS:");
 
+    // Rows in blocks through bound buffers, then every cell with its own SQLGetData call.
     QElapsedTimer timer;
-    timer.start();
     qint64 rows = 0;
-    try {
-        OdbcSession session(
-            QStringLiteral("Driver={%1};Database=%2;StepAPI=1").arg(SqliteDriver(), path), path, 15,
-            0);
-        auto statement = session.open(QStringLiteral("select * from t"));
-        for (;;) {
-            const QList<Row> chunk = statement->fetch(10000);
-            if (chunk.isEmpty())
-                break;
-            rows += chunk.size();
+    qulonglong rowsPerFetch = 0;
+    double cellSeconds = 0;
+    for (const bool blocks : {false, true}) {
+        timer.restart();
+        rows = 0;
+        try {
+            OdbcSession session(
+                QStringLiteral("Driver={%1};Database=%2;StepAPI=1").arg(SqliteDriver(), path), path,
+                15, 0);
+            auto prepared = session.prepare(QStringLiteral("select * from t"));
+            auto* statement = static_cast<OdbcStatement*>(prepared.get());
+            statement->setBlockFetch(blocks);
+            statement->execute();
+            for (;;) {
+                const QList<Row> chunk = statement->fetch(10000);
+                if (chunk.isEmpty())
+                    break;
+                rowsPerFetch = std::max(rowsPerFetch, statement->rowsPerFetch());
+                rows += chunk.size();
+            }
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "session: %s\n", e.what());
+            return 1;
         }
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "session: %s\n", e.what());
-        return 1;
+        if (!blocks)
+            cellSeconds = double(timer.nsecsElapsed()) / 1e9;
     }
     const double sessionSeconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 peakKb = StatusKb("VmHWM:");
@@ -99,11 +114,16 @@ int main() {
         std::fprintf(stderr, "fetched %lld rows, expected %d\n", rows, RowCount);
         return 1;
     }
-    std::printf("session fetch: %lld rows x 5 columns in %.3f s = %.0f rows/s\n", rows,
-                sessionSeconds, double(rows) / sessionSeconds);
+    std::printf("session fetch: %lld rows x 5 columns in %.3f s = %.0f rows/s (%llu rows per "
+                "fetch)\n",
+                rows, sessionSeconds, double(rows) / sessionSeconds, rowsPerFetch);
+    std::printf("the same, each cell read by itself: %.3f s = %.0f rows/s\n", cellSeconds,
+                double(rows) / cellSeconds);
     std::printf("peak resident memory: %lld kB (%lld kB before fetching)\n", peakKb, baseKb);
     std::printf("sqlite3 -csv dump to /dev/null: %.3f s = %.0f rows/s\n", toolSeconds,
                 double(rows) / toolSeconds);
-    std::printf("time ours/sqlite3: %.2f\n", sessionSeconds / toolSeconds);
+    std::printf("time ours/sqlite3: %.2f (cell by cell: %.2f); rows/s ours/sqlite3: %.2f\n",
+                sessionSeconds / toolSeconds, cellSeconds / toolSeconds,
+                toolSeconds / sessionSeconds);
     return 0;
 }

@@ -149,8 +149,17 @@ void OdbcStatement::ensureHandle() {
 }
 
 SQLRETURN OdbcStatement::check(SQLRETURN rc, const char* what) {
-    if (rc == SQL_SUCCESS || rc == SQL_NO_DATA)
+    if (rc == SQL_SUCCESS)
         return rc;
+    if (rc == SQL_NO_DATA) {
+        // The end of a result may carry messages that came after its last row (a fetch of a
+        // block reads up to them).
+        for (const Diagnostic& d : ReadDiagnostics(SQL_HANDLE_STMT, m_stmt)) {
+            if (IsInformational(d))
+                m_messages.append(d);
+        }
+        return rc;
+    }
     if (rc == SQL_INVALID_HANDLE)
         throw ESessionError(QStringLiteral("%1: invalid handle").arg(QLatin1String(what)),
                             OleCode::Generic);
@@ -337,6 +346,9 @@ void OdbcStatement::reportFailure(const ESessionError& error) {
 }
 
 void OdbcStatement::describeResult() {
+    // A new result has its own columns: the buffers of the last one go.
+    m_block.release(m_stmt);
+    m_blockBound = false;
     m_columns.clear();
     m_rowsAffected = -1;
     SQLSMALLINT count = 0;
@@ -480,22 +492,88 @@ QVariant OdbcStatement::readColumn(SQLUSMALLINT index, FieldKind kind) {
     }
 }
 
-std::optional<Row> OdbcStatement::next() {
+GetDataAbilities OdbcStatement::getDataAbilities() {
+    if (!m_abilities) {
+        SQLUINTEGER mask = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfo(m_session->handle(), SQL_GETDATA_EXTENSIONS, &mask,
+                                      sizeof mask, nullptr)))
+            mask = 0;
+        auto info = [this](SQLUSMALLINT what) {
+            SQLWCHAR text[128] = {};
+            SQLSMALLINT length = 0;
+            if (!SQL_SUCCEEDED(SQLGetInfoW(m_session->handle(), what, text, sizeof text, &length)))
+                length = 0;
+            return FromWide(text, qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 127));
+        };
+        const QString name = info(SQL_DBMS_NAME);
+        GetDataAbilities abilities{(mask & SQL_GD_ANY_COLUMN) != 0, (mask & SQL_GD_BOUND) != 0,
+                                   (mask & SQL_GD_BLOCK) != 0,
+                                   name.contains(QLatin1String("SQL Server"))};
+        // FreeTDS drops the informational messages that follow a result's rows (a PRINT after a
+        // SELECT) when it fetches them in blocks; it gets bound buffers, one row per fetch.
+        abilities.rowArrays = !info(SQL_DRIVER_NAME).contains(QLatin1String("tdsodbc"));
+        m_abilities = abilities;
+    }
+    return *m_abilities;
+}
+
+Row OdbcStatement::readRow(SQLULEN blockRow) {
+    Row row;
+    row.reserve(m_columns.size());
+    const bool bound = m_block.isActive();
+    bool positioned = m_block.arraySize() == 1;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const FieldKind kind = m_columns[i].kind;
+        if (bound && m_block.isBound(i)) {
+            bool cut = false;
+            QVariant value = m_block.value(i, blockRow, &cut);
+            if (!cut) {
+                row.append(std::move(value));
+                continue;
+            }
+            // Longer than its declared size (a driver that does not enforce it): read whole.
+            const GetDataAbilities abilities = getDataAbilities();
+            if (!abilities.bound || (!positioned && !abilities.block))
+                throw ESessionError(
+                    QStringLiteral(
+                        "A value in column \"%1\" is longer than its declared size (%2).")
+                        .arg(m_columns[i].name)
+                        .arg(m_columns[i].size),
+                    OleCode::Generic);
+            if (!positioned) {
+                check(SQLSetPos(m_stmt, SQLSETPOSIROW(blockRow + 1), SQL_POSITION,
+                                SQL_LOCK_NO_CHANGE),
+                      "SQLSetPos");
+                positioned = true;
+            }
+        }
+        row.append(readColumn(SQLUSMALLINT(i + 1), kind));
+    }
+    return row;
+}
+
+void OdbcStatement::fetchBlock() {
+    m_pending.clear();
+    m_pendingPos = 0;
     if (m_atEnd || !m_stmt)
-        return std::nullopt;
+        return;
     RunningGuard running(*m_session, this, &OdbcSession::setRunning);
     try {
         throwIfCancelled();
-        const SQLRETURN rc = check(SQLFetch(m_stmt), "SQLFetch");
-        if (rc == SQL_NO_DATA) {
-            m_atEnd = true;
-            return std::nullopt;
+        if (!m_blockBound) {
+            m_blockBound = true;
+            if (m_blockFetch)
+                m_block.bind(m_stmt, m_columns, getDataAbilities());
         }
-        Row row;
-        row.reserve(m_columns.size());
-        for (qsizetype i = 0; i < m_columns.size(); ++i)
-            row.append(readColumn(SQLUSMALLINT(i + 1), m_columns[i].kind));
-        return row;
+        const SQLRETURN rc = check(SQLFetch(m_stmt), "SQLFetch");
+        const SQLULEN rows = rc == SQL_NO_DATA ? 0 : m_block.isActive() ? m_block.rowsFetched() : 1;
+        if (rows == 0) {
+            m_atEnd = true;
+            return;
+        }
+        m_pending.reserve(qsizetype(rows));
+        for (SQLULEN r = 0; r < rows; ++r)
+            m_pending.append(readRow(r));
     } catch (ESessionError& e) {
         e.setMessages(m_messages);
         close();
@@ -504,9 +582,69 @@ std::optional<Row> OdbcStatement::next() {
     }
 }
 
+qulonglong OdbcStatement::rowsPerFetch() const {
+    if (!m_blockBound)
+        return 0;
+    return m_block.isActive() ? m_block.arraySize() : 1;
+}
+
+void OdbcStatement::dropPendingIfCancelled() {
+    // A cancel stops the rows at once, not at the end of the block in hand.
+    if (!m_cancelRequested.load() || atEnd() || !m_stmt)
+        return;
+    m_pending.clear();
+    m_pendingPos = 0;
+    try {
+        throwIfCancelled();
+    } catch (ESessionError& e) {
+        e.setMessages(m_messages);
+        close();
+        reportFailure(e);
+        throw;
+    }
+}
+
+std::optional<Row> OdbcStatement::next() {
+    dropPendingIfCancelled();
+    if (m_pendingPos >= m_pending.size()) {
+        fetchBlock();
+        if (m_pending.isEmpty())
+            return std::nullopt;
+    }
+    return std::move(m_pending[m_pendingPos++]);
+}
+
+QList<Row> OdbcStatement::fetch(int maxRows) {
+    QList<Row> rows;
+    if (maxRows <= 0)
+        return rows;
+    rows.reserve(qMin(maxRows, 4096));
+    dropPendingIfCancelled();
+    while (rows.size() < maxRows) {
+        if (m_pendingPos >= m_pending.size()) {
+            fetchBlock();
+            if (m_pending.isEmpty())
+                break;
+        }
+        // The whole block moves when it fits, so most chunks cost no copy per row.
+        if (rows.isEmpty() && m_pendingPos == 0 && m_pending.size() <= maxRows) {
+            rows = std::move(m_pending);
+            m_pending.clear();
+            continue;
+        }
+        const qsizetype take =
+            qMin<qsizetype>(maxRows - rows.size(), m_pending.size() - m_pendingPos);
+        for (qsizetype i = 0; i < take; ++i)
+            rows.append(std::move(m_pending[m_pendingPos++]));
+    }
+    return rows;
+}
+
 bool OdbcStatement::nextResult() {
     if (!m_open || !m_stmt)
         return false;
+    m_pending.clear();
+    m_pendingPos = 0;
     RunningGuard running(*m_session, this, &OdbcSession::setRunning);
     try {
         const SQLRETURN rc = check(SQLMoreResults(m_stmt), "SQLMoreResults");
@@ -535,6 +673,10 @@ void OdbcStatement::cancel() {
 void OdbcStatement::close() {
     if (m_stmt && m_open)
         SQLFreeStmt(m_stmt, SQL_CLOSE);
+    m_block.release(m_stmt);
+    m_blockBound = false;
+    m_pending.clear();
+    m_pendingPos = 0;
     m_open = false;
     m_atEnd = true;
     m_columns.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/OdbcRowBlock.h"
 #include "data/Session.h"
 
 #include <atomic>
@@ -22,13 +23,23 @@ public:
     void execute(const QVariantList& parameters = {}) override;
     bool hasRows() const override { return !m_columns.isEmpty(); }
     const QList<ColumnInfo>& columns() const override { return m_columns; }
+    QList<Row> fetch(int maxRows) override;
     std::optional<Row> next() override;
-    bool atEnd() const override { return m_atEnd; }
+    bool atEnd() const override { return m_atEnd && m_pendingPos >= m_pending.size(); }
     bool nextResult() override;
     qint64 rowsAffected() const override { return m_rowsAffected; }
     const QList<Diagnostic>& messages() const override { return m_messages; }
     void cancel() override;
     void close() override;
+
+    // Rows are fetched in blocks through bound buffers where the driver allows it; off, every
+    // cell is read with its own SQLGetData call (a driver that misbehaves with row arrays, and
+    // the tests that compare the two paths). Takes effect from the next result.
+    void setBlockFetch(bool enabled) { m_blockFetch = enabled; }
+    // Rows one SQLFetch brings for the current result: 1 when rows come one at a time (a long
+    // column in the result, a driver without row arrays, block fetch off); 0 before the first
+    // fetch.
+    qulonglong rowsPerFetch() const;
 
 private:
     friend class OdbcSession;
@@ -42,10 +53,18 @@ private:
     QVariant readColumn(SQLUSMALLINT index, FieldKind kind);
     QString readText(SQLUSMALLINT index, bool* isNull);
     QByteArray readBinary(SQLUSMALLINT index, bool* isNull);
+    // Fetches the next block of rows into m_pending; at the end of the result sets m_atEnd.
+    void fetchBlock();
+    Row readRow(SQLULEN blockRow);
+    void dropPendingIfCancelled();
+    GetDataAbilities getDataAbilities();
     void throwIfCancelled();
     void reportFailure(const ESessionError& error);
     // The session lost its link: the handle is gone with it.
-    void detach() { m_stmt = nullptr; }
+    void detach() {
+        m_stmt = nullptr;
+        m_block.release(nullptr);
+    }
 
     OdbcSession* m_session;
     QString m_text;
@@ -57,6 +76,14 @@ private:
     QList<ColumnInfo> m_columns;
     qint64 m_rowsAffected = -1;
     QList<Diagnostic> m_messages;
+    // Rows are fetched a block at a time through bound buffers; the rows of the block not yet
+    // handed out wait in m_pending.
+    OdbcRowBlock m_block;
+    bool m_blockFetch = true;
+    bool m_blockBound = false; // bind() was tried for the current result
+    std::optional<GetDataAbilities> m_abilities;
+    QList<Row> m_pending;
+    qsizetype m_pendingPos = 0;
     // Parameter buffers live until the next execute: the driver reads them at SQLExecute.
     std::vector<QByteArray> m_paramData;
     std::vector<SQLLEN> m_paramIndicators;

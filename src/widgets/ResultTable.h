@@ -1,15 +1,21 @@
 #pragma once
 
+#include "widgets/CellStore.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <vector>
 
 namespace vorn {
 
 // The row cache behind a result grid: a result's columns and the rows fetched so far, appended
-// chunk by chunk while the grid already shows the first ones. Values are kept in one flat list,
-// so memory grows with the rows held and nothing else. Read-only; a header click sorts.
+// chunk by chunk while the grid already shows the first ones. Values are kept compact in a
+// CellStore, in blocks of a fixed number of rows, so memory grows with the data held and a
+// growing result never copies what it holds already. Read-only unless a poster is set (see
+// setPoster); a header click sorts.
 class TResultTable : public QAbstractTableModel {
     Q_OBJECT
 
@@ -26,9 +32,18 @@ public:
 
     QVariant value(int row, int column) const;
 
+    // Called when the user changes a cell: writes the value to the server and returns true, or
+    // says why not (through the dialog seam) and returns false, and the cell keeps its value.
+    // Without a poster no cell is editable.
+    using Poster = std::function<bool(int row, int column, const QVariant& value)>;
+    void setPoster(Poster poster);
+    bool isEditable() const { return bool(m_poster); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     // Stable sort on a column, NULLs first in ascending order.
@@ -36,8 +51,8 @@ public:
 
 private:
     QStringList m_columns;
-    QList<QVariant> m_cells; // row after row, columnCount() values each
-    int m_rowCount = 0;
+    CellStore m_store;
+    Poster m_poster;
 };
 
 } // namespace vorn

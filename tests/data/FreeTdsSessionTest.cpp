@@ -2,6 +2,7 @@
 // against the scripted TDS peer: what a SQL Server registration does end to end, without a
 // SQL Server.
 
+#include "data/OdbcStatement.h"
 #include "data/Session.h"
 #include "support/TdsPeer.h"
 
@@ -274,3 +275,33 @@ TEST_F(FreeTdsSession, CancelFromAnotherThreadRaisesCancelled) {
 }
 
 } // namespace
+
+TEST_F(FreeTdsSession, BlockFetchReadsWhatEachCellReadsByItself) {
+    std::unique_ptr<Session> session = open();
+    for (const char* query : {"SELECT * FROM dbo.Kinds", "SELECT * FROM dbo.Numbers"}) {
+        SCOPED_TRACE(query);
+        QList<Row> byPath[2];
+        for (const bool blocks : {false, true}) {
+            std::unique_ptr<Statement> statement = session->prepare(QString::fromLatin1(query));
+            auto* odbc = dynamic_cast<OdbcStatement*>(statement.get());
+            ASSERT_NE(odbc, nullptr);
+            odbc->setBlockFetch(blocks);
+            odbc->execute();
+            for (;;) {
+                const QList<Row> chunk = odbc->fetch(777);
+                if (chunk.isEmpty())
+                    break;
+                byPath[blocks].append(chunk);
+                // One row per fetch either way (see GetDataAbilities::rowArrays).
+                EXPECT_EQ(odbc->rowsPerFetch(), 1u);
+            }
+        }
+        ASSERT_FALSE(byPath[0].isEmpty());
+        ASSERT_EQ(byPath[1].size(), byPath[0].size());
+        for (qsizetype r = 0; r < byPath[0].size(); ++r) {
+            EXPECT_EQ(byPath[1][r], byPath[0][r]) << "row " << r;
+            for (qsizetype c = 0; c < byPath[0][r].size(); ++c)
+                EXPECT_EQ(byPath[1][r][c].typeId(), byPath[0][r][c].typeId());
+        }
+    }
+}
