@@ -42,6 +42,8 @@ int EnumerationWidth(Enumeration what) {
         return ServerRoleMembersColumns::Width;
     case Enumeration::LoginServerRoles:
         return LoginServerRolesColumns::Width;
+    case Enumeration::LoginDatabaseRoles:
+        return LoginDatabaseRolesColumns::Width;
     case Enumeration::FileGroupFiles:
         return FileGroupFilesColumns::Width;
     case Enumeration::FileGroupObjects:

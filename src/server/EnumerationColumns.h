@@ -94,6 +94,10 @@ namespace FileGroupObjectsColumns { // FileGroup::EnumObjects
 inline constexpr int Object = 1, Owner = 2, Type = 3, Index = 4, Width = 4;
 } // namespace FileGroupObjectsColumns
 
+namespace LoginDatabaseRolesColumns { // SQLServer::EnumLoginDatabaseRoles
+inline constexpr int Login = 1, Database = 2, User = 3, Role = 4, Width = 4;
+} // namespace LoginDatabaseRolesColumns
+
 // The number of columns of an enumeration's result.
 int EnumerationWidth(Enumeration what);
 

@@ -1,25 +1,11 @@
 #include "server/ForeignKey.h"
 
-#include "server/Scripter.h"
 #include "server/Table.h"
 
 namespace vorn {
 
 ObjectRef ForeignKey::RefIn(const Table& parent) const {
     return ObjectRef{parent.Ref().database, {}, m_def.name, parent.Ref().owner, parent.Ref().name};
-}
-
-void ForeignKey::RequireClientSide(const char* property) const {
-    if (IsLive())
-        throw EOleException(QStringLiteral("The %1 of the foreign key '%2' cannot be changed on "
-                                           "the server: drop the key and add it again.")
-                                .arg(QLatin1String(property), m_def.name),
-                            OleCode::Generic);
-}
-
-void ForeignKey::SetName(const QString& name) {
-    RequireClientSide("name");
-    m_def.name = name;
 }
 
 void ForeignKey::SetReferencedTable(const QString& table, const QString& owner) {
@@ -56,7 +42,7 @@ void ForeignKey::SetCheckExistingData(bool check) {
 
 void ForeignKey::SetEnabled(bool enabled) {
     if (IsLive())
-        Server().setProperty(Kind, Ref(), Property::ForeignKeyEnabled, enabled);
+        Server().setProperty(Kind(), Ref(), Property::ForeignKeyEnabled, enabled);
     m_def.enabled = enabled;
 }
 
@@ -98,14 +84,6 @@ void ForeignKey::AddTo(const std::shared_ptr<Provider>& provider,
         m_def = keys.last();
     m_parent = parent;
     Attach(provider, RefIn(*parent));
-}
-
-void ForeignKey::Remove() {
-    Server().drop(Kind, Ref());
-}
-
-QString ForeignKey::Script(int scriptType, const QString& filePath, int scriptType2) {
-    return ScriptObject(Server(), Kind, Ref(), scriptType, filePath, {}, scriptType2);
 }
 
 } // namespace vorn

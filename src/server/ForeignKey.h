@@ -15,16 +15,14 @@ class Table;
 // new one; only its enforcement can be switched on a live key.
 class ForeignKey : public ServerObject, public std::enable_shared_from_this<ForeignKey> {
 public:
-    static constexpr ObjectKind Kind = ObjectKind::ForeignKey;
-
     ForeignKey() = default;
     explicit ForeignKey(ForeignKeyDef def)
         : m_def(std::move(def)) {}
 
-    QString Name() const { return m_def.name; }
-    void SetName(const QString& name);
-    // Constraints have no owner of their own (their table's owner is theirs).
-    QString Owner() const { return {}; }
+    QString Name() const override { return m_def.name; }
+    ObjectKind Kind() const override { return ObjectKind::ForeignKey; }
+    // On a live key the server renames it (the provider's rename).
+    void SetName(const QString& name) { ApplyName(m_def.name, name); }
     QString ReferencedTable() const { return m_def.referencedTable; }
     QString ReferencedTableOwner() const { return m_def.referencedOwner; }
     // The referenced table, as owner and name; empty owner means the table's own owner.
@@ -47,14 +45,8 @@ public:
     // When adding: whether the rows already in the table must satisfy the key.
     bool CheckExistingData() const { return m_def.checkExistingRows; }
     void SetCheckExistingData(bool check);
-    bool SystemObject() const { return false; }
     const ForeignKeyDef& Def() const { return m_def; }
     std::shared_ptr<Table> Parent() const { return m_parent.lock(); }
-
-    // Drops the constraint on the server.
-    void Remove();
-    // Its DDL (script type 4 = the creation script); written to filePath when one is given.
-    QString Script(int scriptType = 4, const QString& filePath = {}, int scriptType2 = 4);
 
     // The members of parent's collection, read in one call (a name filter reads one).
     static QList<std::shared_ptr<ForeignKey>> List(const std::shared_ptr<Provider>& provider,
@@ -69,8 +61,6 @@ public:
 
 private:
     ObjectRef RefIn(const Table& parent) const;
-    // Raises for a live key: its definition changes only by dropping and adding it again.
-    void RequireClientSide(const char* property) const;
 
     ForeignKeyDef m_def;
     std::weak_ptr<Table> m_parent;

@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void RaiseNotFound(const QString& what, const QString& name) {
     throw EOleException(QStringLiteral("%1 %2 does not exist.").arg(what, QuoteName(name)),
-                        OleCode::ObjectModel);
+                        OleCode::NotFound);
 }
 
 template <typename T, typename Match>

@@ -9,7 +9,7 @@ QueryResults View::ListColumns() {
 }
 
 qint64 View::ExportData(const BulkCopy& copy) {
-    return Server().exportData(Kind, Ref(), copy.Def());
+    return Server().exportData(ClassKind, Ref(), copy.Def());
 }
 
 } // namespace vorn

@@ -9,6 +9,7 @@
 #include "server/Table.h"
 #include "server/UserDefinedDatatype.h"
 #include "server/View.h"
+#include "server/sandbox/SandboxSession.h"
 
 using namespace vorn;
 using vorn::test::ErrorNumber;
@@ -63,11 +64,26 @@ TEST_F(ObjectModelSandboxTest, RenamesGoToTheServerAndKeepTheCollectionInStep) {
     EXPECT_FALSE(serverHasTable(QStringLiteral("Books")));
     EXPECT_EQ(shop->Tables().Find("volumes", "dbo"), table);
     EXPECT_FALSE(shop->Tables().Find("Books", "dbo"));
-    // Its children are read under the new name, and Remove drops what the server now calls it.
+    // Its children are read under the new name, and Remove acts on what the server now calls
+    // it: other tables' foreign keys still reference it under that name, so the server refuses.
     EXPECT_EQ(table->Checks().Count(), 2);
-    table->Remove();
-    EXPECT_FALSE(serverHasTable(QStringLiteral("Volumes")));
-    EXPECT_FALSE(shop->Tables().Find("Volumes", "dbo"));
+    try {
+        table->Remove();
+        ADD_FAILURE() << "a referenced table was dropped";
+    } catch (const ESessionError& e) {
+        ASSERT_FALSE(e.diagnostics().isEmpty());
+        EXPECT_EQ(e.diagnostics().first().nativeError, 3726);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("'dbo.Volumes'")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(shop->Tables().Find("Volumes", "dbo"));
+    // The keys' enforcement follows the new name: a row naming no such book is refused.
+    sandbox::SandboxSession session(
+        sandbox::SandboxLogin{QStringLiteral("sa"), {}, false, shop->Name()});
+    EXPECT_EQ(ErrorNumber([&] {
+                  session.execute(QStringLiteral("UPDATE dbo.OrderItems SET BookId = -5"));
+              }),
+              547);
 
     // The server's refusal leaves the object as it was.
     const auto view = shop->Views().Item("BookList", "dbo");

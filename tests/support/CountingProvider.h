@@ -187,6 +187,10 @@ public:
         ++m_calls;
         m_inner->drop(kind, ref);
     }
+    void rename(ObjectKind kind, const ObjectRef& ref, const QString& newName) override {
+        ++m_calls;
+        m_inner->rename(kind, ref, newName);
+    }
     void setProperty(ObjectKind kind, const ObjectRef& ref, Property property,
                      const QVariant& value) override {
         ++m_calls;

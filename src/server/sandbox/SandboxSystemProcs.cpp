@@ -3,6 +3,7 @@
 #include "core/CodeText.h"
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
+#include "server/sandbox/SandboxForeignKeys.h"
 
 namespace vorn::sandbox {
 
@@ -193,6 +194,10 @@ void SandboxProvider::execStoredProc(const QString& database, const QString& pro
                                                            object->name),
                                  SqliteDb::quoteIdentifier(object->owner + QLatin1Char('.') +
                                                            newName)));
+            // The foreign keys' enforcement names the tables it watches: rebuild it for the new
+            // name.
+            if (object->type == QLatin1String("U"))
+                SyncForeignKeyTriggers(db);
         } else {
             RaiseServerError(15249, QStringLiteral("Error: Explicit @objtype '%1' is "
                                                    "unrecognized.")

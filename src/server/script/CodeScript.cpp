@@ -34,7 +34,7 @@ CodeKind CodeKindOf(ObjectKind kind) {
     default:
         throw EOleException(QStringLiteral("Only views, stored procedures, defaults and rules "
                                            "are scripted from their text."),
-                            OleCode::ObjectModel);
+                            OleCode::WrongKind);
     }
 }
 

@@ -83,7 +83,7 @@ void TsqlProvider::drop(ObjectKind kind, const ObjectRef& ref) {
         changeIn(kMaster, Stmt::DropFile, {QuoteName(ref.database), QuoteName(ref.name)});
         return;
     default:
-        throw EOleException(QStringLiteral("This object cannot be dropped."), OleCode::ObjectModel);
+        throw EOleException(QStringLiteral("This object cannot be dropped."), OleCode::NotImplemented);
     }
 }
 
@@ -102,13 +102,15 @@ void TsqlProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property p
         if (!ok || level <= 0)
             throw EOleException(
                 QStringLiteral("'%1' is not a compatibility level.").arg(value.toString()),
-                OleCode::ObjectModel);
+                OleCode::Generic);
         changeIn(kMaster, Stmt::SetCompatibilityLevel,
                  {QuoteName(ref.name), QString::number(level)},
                  {{"@name", ref.name}, {"@level", level}});
         return;
     }
     case Property::CheckEnforced:
+    case Property::ForeignKeyEnabled:
+        // Re-enabling checks new rows only, as for a check constraint.
         changeIn(ref.database, Stmt::SetCheckEnforced,
                  {TableOf(ref), QuoteName(ref.name),
                   value.toBool() ? QStringLiteral("CHECK") : QStringLiteral("NOCHECK")});
@@ -169,7 +171,7 @@ void TsqlProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property p
     }
     }
     Q_UNUSED(kind);
-    throw EOleException(QStringLiteral("This property cannot be changed."), OleCode::ObjectModel);
+    throw EOleException(QStringLiteral("This property cannot be changed."), OleCode::PropertyReadOnly);
 }
 
 } // namespace vorn::tsql

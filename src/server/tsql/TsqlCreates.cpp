@@ -85,7 +85,7 @@ void TsqlProvider::createTable(const QString& database, const TableDef& table,
                                const QList<ColumnDef>& columns) {
     if (columns.isEmpty())
         throw EOleException(QStringLiteral("A table needs at least one column."),
-                            OleCode::ObjectModel);
+                            OleCode::Generic);
     QStringList declarations;
     QStringList key;
     for (const ColumnDef& column : columns) {
@@ -113,12 +113,12 @@ void TsqlProvider::addColumn(const ObjectRef& table, const ColumnDef& column) {
 void TsqlProvider::createIndex(const ObjectRef& table, const IndexDef& index) {
     if (index.columns.isEmpty())
         throw EOleException(QStringLiteral("An index needs at least one column."),
-                            OleCode::ObjectModel);
+                            OleCode::Generic);
     if (index.fillFactor < 0 || index.fillFactor > 100)
         throw EOleException(
             QStringLiteral("The fill factor %1 is out of range; it must be between 0 and 100.")
                 .arg(index.fillFactor),
-            OleCode::ObjectModel);
+            OleCode::Generic);
     QStringList keys;
     for (qsizetype i = 0; i < index.columns.size(); ++i)
         keys.append(QuoteName(index.columns.at(i)) +

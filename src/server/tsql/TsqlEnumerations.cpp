@@ -187,13 +187,15 @@ QueryResults TsqlProvider::enumerate(ObjectKind kind, const ObjectRef& ref, Enum
     case Enumeration::LoginServerRoles:
         return ResultsOf(
             executeIn(QStringLiteral("master"), Stmt::LoginServerRoles, {{"@name", name}}));
+    case Enumeration::LoginDatabaseRoles:
+        NotYet("Listing logins' roles in every database");
     case Enumeration::FileGroupFiles:
         return ResultsOf(executeIn(ref.database, Stmt::FileGroupFiles, {{"@name", name}}));
     case Enumeration::FileGroupObjects:
         return ResultsOf(executeIn(ref.database, Stmt::FileGroupObjects, {{"@name", name}}));
     }
     throw EOleException(QStringLiteral("This enumeration is not available for this object."),
-                        OleCode::ObjectModel);
+                        OleCode::NotImplemented);
 }
 
 } // namespace vorn::tsql

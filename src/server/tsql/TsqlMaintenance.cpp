@@ -61,7 +61,7 @@ QString TsqlProvider::maintain(ObjectKind kind, const ObjectRef& ref, Maintenanc
             throw EOleException(
                 QStringLiteral("The fill factor %1 is out of range; it must be between 0 and 100.")
                     .arg(fill),
-                OleCode::ObjectModel);
+                OleCode::Generic);
         return Report(changeIn(
             ref.database, Stmt::RebuildIndexes,
             {table, fill > 0 ? QStringLiteral(" WITH (FILLFACTOR = %1)").arg(fill) : QString()},
@@ -91,7 +91,7 @@ QString TsqlProvider::maintain(ObjectKind kind, const ObjectRef& ref, Maintenanc
         const int method = Argument(args, 1, 0);
         if (method < 0 || method > 3)
             throw EOleException(QStringLiteral("Parameter 3 is incorrect for this DBCC statement."),
-                                OleCode::ObjectModel);
+                                OleCode::Generic);
         return Report(executeIn(
             ref.database, Stmt::ShrinkFile,
             {{"@name", ref.name}, {"@size", Argument(args, 0, -1)}, {"@method", method}}));
@@ -159,12 +159,12 @@ void TsqlProvider::execStoredProc(const QString& database, const QString& proced
     if (values.size() > static_cast<qsizetype>(std::size(names)))
         throw EOleException(QStringLiteral("A system procedure takes at most %1 values here.")
                                 .arg(std::size(names)),
-                            OleCode::ObjectModel);
+                            OleCode::Generic);
     QStringList parts;
     for (const QString& part : SplitObjectName(procedure))
         parts.append(QuoteName(part));
     if (parts.isEmpty())
-        throw EOleException(QStringLiteral("No procedure was named."), OleCode::ObjectModel);
+        throw EOleException(QStringLiteral("No procedure was named."), OleCode::Generic);
     Values named;
     QStringList markers;
     for (qsizetype i = 0; i < values.size(); ++i) {
