@@ -83,7 +83,8 @@ void TsqlProvider::drop(ObjectKind kind, const ObjectRef& ref) {
         changeIn(kMaster, Stmt::DropFile, {QuoteName(ref.database), QuoteName(ref.name)});
         return;
     default:
-        throw EOleException(QStringLiteral("This object cannot be dropped."), OleCode::NotImplemented);
+        throw EOleException(QStringLiteral("This object cannot be dropped."),
+                            OleCode::NotImplemented);
     }
 }
 
@@ -171,7 +172,8 @@ void TsqlProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property p
     }
     }
     Q_UNUSED(kind);
-    throw EOleException(QStringLiteral("This property cannot be changed."), OleCode::PropertyReadOnly);
+    throw EOleException(QStringLiteral("This property cannot be changed."),
+                        OleCode::PropertyReadOnly);
 }
 
 } // namespace vorn::tsql

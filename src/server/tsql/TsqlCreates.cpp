@@ -84,8 +84,7 @@ bool IsPrimaryGroup(const QString& group) {
 void TsqlProvider::createTable(const QString& database, const TableDef& table,
                                const QList<ColumnDef>& columns) {
     if (columns.isEmpty())
-        throw EOleException(QStringLiteral("A table needs at least one column."),
-                            OleCode::Generic);
+        throw EOleException(QStringLiteral("A table needs at least one column."), OleCode::Generic);
     QStringList declarations;
     QStringList key;
     for (const ColumnDef& column : columns) {
