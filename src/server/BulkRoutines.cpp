@@ -45,6 +45,8 @@ QStringList ScriptObjects(TDBNodeType kind, const ObjectSelection& selection) {
     if (!info || !info->canScript)
         return {};
     RequireKind(kind, selection);
+    if (info->scriptTogether && selection.size() > 1)
+        return info->scriptTogether(selection, 4);
     QStringList scripts;
     // Tables script with no new name: their three-argument Script is exactly that.
     for (const auto& object : selection)

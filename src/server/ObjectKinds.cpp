@@ -108,7 +108,7 @@ const std::array<ObjectKindInfo, 22> kKinds{{
     {ObjectKind::Database, dnDatabase, "Database", "Databases", 24, -1, true, true, false,
      SelectBy::NameAndOwner, true, true, dnUnknown, VORN_LISTED(Databases)},
     {ObjectKind::Table, dnTable, "Table", "Tables", 30, -1, true, true, true,
-     SelectBy::NameAndOwner, true, true, dnUnknown, VORN_LISTED(Tables)},
+     SelectBy::NameAndOwner, true, true, dnUnknown, VORN_LISTED(Tables), &Table::ScriptTogether},
     {ObjectKind::Column, dnColumn, "Column", "", 0, -1, false, false, false, SelectBy::Name, false,
      false, dnUnknown, nullptr, nullptr},
     {ObjectKind::Index, dnIndex, "Index", "", 0, -1, false, false, false, SelectBy::Name, false,

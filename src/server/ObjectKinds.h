@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace vorn {
@@ -41,6 +42,10 @@ struct ObjectKindInfo {
     // 1-based position when it is above 0; null when there is none.
     std::shared_ptr<ServerObject> (*member)(Database& database, const QString& name,
                                             const QString* owner, int position);
+    // Scripts several members (all of this kind) for a constant number of server reads; null:
+    // each member's own Script.
+    QStringList (*scriptTogether)(const QList<std::shared_ptr<ServerObject>>& objects,
+                                  int scriptType) = nullptr;
 };
 
 // The entry of a kind; every ObjectKind has one.

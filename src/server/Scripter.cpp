@@ -6,6 +6,7 @@
 #include "server/script/DdlScripter.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 namespace vorn {
@@ -49,6 +50,56 @@ QString DatabaseCollation(Provider& provider, const QString& database) {
 
 ObjectRef ParentTable(const ObjectRef& child) {
     return ObjectRef{child.database, child.parentOwner, child.parentName, {}, {}};
+}
+
+// Tables compare by owner and name without regard to case, as the server's default collation does.
+QString TableKey(const QString& owner, const QString& name) {
+    return owner.toCaseFolded() + QLatin1Char('.') + name.toCaseFolded();
+}
+
+// The definitions of several tables from one list of the database's tables and one read of
+// their children; empty when the provider cannot read the children of several tables at once
+// (the caller then reads table by table).
+QList<TableDefinition> ReadSeveralTables(Provider& provider, const QString& database,
+                                         const QList<ObjectRef>& tables) {
+    QHash<QString, TableDef> byName;
+    for (const TableDef& table : provider.tables(database))
+        byName.insert(TableKey(table.owner, table.name), table);
+    QList<ObjectRef> refs;
+    QList<TableDefinition> definitions;
+    for (const ObjectRef& ref : tables) {
+        const auto found = byName.constFind(TableKey(ref.owner, ref.name));
+        if (found == byName.constEnd())
+            RaiseNotFound(QStringLiteral("Table"), ref.name);
+        TableDefinition definition;
+        definition.table = *found;
+        definitions.append(definition);
+        refs.append(ObjectRef{database, found->owner, found->name, {}, {}});
+    }
+    QList<TableChildrenDef> children;
+    try {
+        children = provider.tableChildren(database, refs);
+    } catch (const EOleException& error) {
+        if (error.errorCode() == OleCode::NotImplemented)
+            return {};
+        throw;
+    }
+    // Each answer says which table it belongs to; a table left unanswered is read on its own.
+    QHash<QString, const TableChildrenDef*> byTable;
+    for (const TableChildrenDef& child : children)
+        byTable.insert(TableKey(child.table.owner, child.table.name), &child);
+    for (TableDefinition& definition : definitions) {
+        const TableChildrenDef* child =
+            byTable.value(TableKey(definition.table.owner, definition.table.name));
+        if (!child)
+            return {};
+        definition.columns = child->columns;
+        definition.indexes = child->indexes;
+        definition.checks = child->checks;
+        definition.triggers = child->triggers;
+        definition.foreignKeys = child->foreignKeys;
+    }
+    return definitions;
 }
 
 TableDef ReadTable(Provider& provider, const ObjectRef& table) {
@@ -201,28 +252,32 @@ QList<TableDefinition> FetchTableDefinitions(Provider& provider, const QString& 
     options.flags = scriptType;
     const bool keys =
         options.any(ScriptFlag::PrimaryKeys | ScriptFlag::UniqueKeys | ScriptFlag::Indexes);
-    // Until the provider reads the children of several tables at once, each table costs one
-    // call per part the flags ask for.
     QList<TableDefinition> definitions;
+    // Several tables: one read of the database's tables and one of all their children, so the
+    // cost does not grow with the selection. One table: only the parts the flags ask for.
+    if (tables.size() > 1)
+        definitions = ReadSeveralTables(provider, database, tables);
+    if (definitions.isEmpty())
+        for (const ObjectRef& ref : tables) {
+            const ObjectRef tableRef{database, ref.owner, ref.name, {}, {}};
+            TableDefinition definition;
+            definition.table = ReadTable(provider, tableRef);
+            const ObjectRef owned{database, definition.table.owner, definition.table.name, {}, {}};
+            definition.columns = provider.columns(owned);
+            if (keys)
+                definition.indexes = provider.indexes(owned);
+            if (options.has(ScriptFlag::CheckConstraints))
+                definition.checks = provider.checks(owned);
+            if (options.has(ScriptFlag::ForeignKeys))
+                definition.foreignKeys = ForeignKeysOf(provider, owned);
+            if (options.has(ScriptFlag::Triggers))
+                definition.triggers = provider.triggers(owned);
+            definitions.append(definition);
+        }
     bool collations = false;
-    for (const ObjectRef& ref : tables) {
-        const ObjectRef tableRef{database, ref.owner, ref.name, {}, {}};
-        TableDefinition definition;
-        definition.table = ReadTable(provider, tableRef);
-        const ObjectRef owned{database, definition.table.owner, definition.table.name, {}, {}};
-        definition.columns = provider.columns(owned);
-        if (keys)
-            definition.indexes = provider.indexes(owned);
-        if (options.has(ScriptFlag::CheckConstraints))
-            definition.checks = provider.checks(owned);
-        if (options.has(ScriptFlag::ForeignKeys))
-            definition.foreignKeys = ForeignKeysOf(provider, owned);
-        if (options.has(ScriptFlag::Triggers))
-            definition.triggers = provider.triggers(owned);
+    for (const TableDefinition& definition : definitions)
         for (const ColumnDef& column : definition.columns)
             collations = collations || !column.collation.isEmpty();
-        definitions.append(definition);
-    }
     // One read of the user datatypes serves every table's bindings.
     if (options.has(ScriptFlag::Bindings)) {
         const QList<UserDatatypeDef> types = provider.userDatatypes(database);

@@ -163,6 +163,30 @@ void Table::SetTextFileGroup(const QString& fileGroup) {
     m_def.textFileGroup = fileGroup;
 }
 
+QStringList Table::ScriptTogether(const QList<std::shared_ptr<ServerObject>>& tables,
+                                  int scriptType) {
+    QStringList scripts;
+    if (tables.isEmpty())
+        return scripts;
+    const auto& first = static_cast<const Table&>(*tables.first());
+    const QString database = first.Ref().database;
+    QList<ObjectRef> refs;
+    bool together = true;
+    for (const auto& object : tables) {
+        const auto& table = static_cast<const Table&>(*object);
+        together = together && table.ProviderPtr() == first.ProviderPtr() &&
+                   table.Ref().database == database;
+        refs.append(table.Ref());
+    }
+    if (!together) {
+        // Tables of several servers or databases: each is read on its own.
+        for (const auto& object : tables)
+            scripts.append(object->Script(scriptType, QString(), 4));
+        return scripts;
+    }
+    return ScriptTables(first.Server(), database, refs, scriptType);
+}
+
 QString Table::Script(int scriptType, const QString& filePath, const QString& newName,
                       int scriptType2) {
     return ScriptObject(Server(), ObjectKind::Table, Ref(), scriptType, filePath, newName,

@@ -65,6 +65,11 @@ public:
         return Script(scriptType, filePath, QString(), scriptType2);
     }
 
+    // The creation scripts (script type as for Script) of several tables of one database, in
+    // the order given, for a constant number of server reads; objects must be tables.
+    static QStringList ScriptTogether(const QList<std::shared_ptr<ServerObject>>& tables,
+                                      int scriptType);
+
     // Rebuilds every index; a fill factor of 0 keeps each index's own.
     void RebuildIndexes(int sortedDataType = 0, int fillFactor = 0);
     // The server's consistency report of the table.

@@ -4,13 +4,16 @@
 
 #include "support/CountingProvider.h"
 
+#include "server/BulkRoutines.h"
 #include "server/Check.h"
 #include "server/Column.h"
 #include "server/ForeignKey.h"
 #include "server/Index.h"
 #include "server/Login.h"
+#include "server/ObjectKinds.h"
 #include "server/Trigger.h"
 #include "server/View.h"
+#include "server/script/ScriptFlags.h"
 
 namespace vorn::test {
 
@@ -177,6 +180,39 @@ TEST_F(RoundTripTest, TablePermissionsForOneGranteeOrEveryoneInOneCall) {
     ASSERT_GT(filtered.Rows(), 0);
     for (int row = 1; row <= filtered.Rows(); ++row)
         EXPECT_EQ(filtered.GetColumnString(row, 1), one);
+}
+
+} // namespace vorn::test
+
+namespace vorn::test {
+
+// "Copy scripts to clipboard" on many tables reads them all together: the same scripts as one
+// table at a time, for the same number of calls whether two tables are selected or all.
+TEST_F(RoundTripTest, ScriptingSeveralTablesCostsTheSameForTwoAsForAll) {
+    ObjectSelection all;
+    for (const auto& table : m_bookshop->Tables())
+        if (!table->SystemObject())
+            all.append(table);
+    ASSERT_GT(all.size(), 5);
+    const ObjectSelection two = all.mid(0, 2);
+    const int flags = 4 | ScriptFlag::Indexes | ScriptFlag::Triggers | ScriptFlag::Constraints |
+                      ScriptFlag::Bindings;
+
+    QStringList separately;
+    for (const auto& table : all)
+        separately.append(table->Script(flags, QString(), 4));
+    QStringList together;
+    const qint64 callsForAll =
+        CallsOf([&] { together = KindInfo(ObjectKind::Table).scriptTogether(all, flags); });
+    EXPECT_EQ(together, separately);
+    const qint64 callsForTwo =
+        CallsOf([&] { KindInfo(ObjectKind::Table).scriptTogether(two, flags); });
+    EXPECT_EQ(callsForAll, callsForTwo);
+    EXPECT_LE(callsForAll, 4); // the tables, their children, the user datatypes, the collation
+
+    // The bulk routine goes the same way.
+    EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ScriptObjects(dnTable, all).size(), all.size()); }),
+              CallsOf([&] { ScriptObjects(dnTable, two); }));
 }
 
 } // namespace vorn::test
