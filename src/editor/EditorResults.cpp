@@ -6,6 +6,7 @@
 #include "widgets/ResultTable.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -18,6 +19,11 @@ QAbstractItemView* MakeResultView(QWidget* parent) {
     auto* grid = new TDataGrid(parent);
     grid->setObjectName(QStringLiteral("dgResult"));
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // One line per row at a fixed height: long values are cut, not wrapped, so the small result
+    // panel shows as many rows as it can and scrolling never measures rows.
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     return grid;
 }
 
