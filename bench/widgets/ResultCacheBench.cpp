@@ -12,6 +12,7 @@
 //   bench_result_cache [rows] [rounds]     (defaults: 1000000, 1; best round of each side)
 //
 // Exits 1 when the first rows did not show before the whole result had been read.
+#include "SandboxOrders.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxSession.h"
@@ -42,39 +43,16 @@ std::size_t HeapInUse() {
     return info.uordblks + info.hblkhd; // large blocks are mapped, not in the arena
 }
 
-ColumnDef Column(const char* name, const char* type, int length = 0) {
-    ColumnDef column;
-    column.name = QString::fromLatin1(name);
-    column.datatype = QString::fromLatin1(type);
-    column.length = length;
-    return column;
-}
-
 // Creates the table dbo.Orders with `rows` rows in a new sandbox database; returns the path of
 // the database's SQLite file.
 QString MakeTable(const QString& folder, int rows) {
-    sandbox::SandboxProvider provider(folder);
-    provider.connect(QStringLiteral("sa"), QString(), false);
-    DatabaseDef database;
-    database.name = Database;
-    provider.createDatabase(database, {}, {});
-    TableDef table;
-    table.name = QStringLiteral("Orders");
-    table.owner = QStringLiteral("dbo");
-    provider.createTable(Database, table,
-                         {Column("id", "int"), Column("name", "varchar", 40),
-                          Column("amount", "float"), Column("created", "datetime")});
-    sandbox::SqliteDb& db = provider.databaseDb(Database);
-    // The rows go straight into the table's SQLite data, in the text form the sandbox keeps
-    // date-times in.
-    db.exec(QStringLiteral("INSERT INTO %1 (id, name, amount, created) WITH RECURSIVE c(x) AS "
-                           "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %2) SELECT x, "
-                           "'customer ' || x, x * 1.25, datetime(1102259220 + x, 'unixepoch') "
-                           "FROM c")
-                .arg(sandbox::SqliteDb::quoteIdentifier(
-                         sandbox::DataTableName(QStringLiteral("dbo"), QStringLiteral("Orders"))),
-                     QString::number(rows)));
-    return db.path();
+    using bench::OrdersColumn;
+    return bench::MakeOrdersTable(
+        folder, Database,
+        {OrdersColumn("id", "int"), OrdersColumn("name", "varchar", 40),
+         OrdersColumn("amount", "float"), OrdersColumn("created", "datetime")},
+        QStringLiteral("x, 'customer ' || x, x * 1.25, datetime(1102259220 + x, 'unixepoch')"),
+        rows);
 }
 
 struct Stream {

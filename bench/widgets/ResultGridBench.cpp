@@ -10,6 +10,7 @@
 //   bench_result_grid [rows]     (default 1000000)
 //
 // Exits 1 when the stream fails or the first rows did not show before the whole result was read.
+#include "SandboxOrders.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxSession.h"
@@ -51,39 +52,20 @@ void ResetPeak() {
         refs.write("5");
 }
 
-ColumnDef Column(const char* name, const char* type, int length = 0) {
-    ColumnDef column;
-    column.name = QString::fromLatin1(name);
-    column.datatype = QString::fromLatin1(type);
-    column.length = length;
-    return column;
-}
-
 // Creates dbo.Orders with `rows` rows of ten columns; returns the path of its SQLite file.
 QString MakeTable(const QString& folder, int rows) {
-    sandbox::SandboxProvider provider(folder);
-    provider.connect(QStringLiteral("sa"), QString(), false);
-    DatabaseDef database;
-    database.name = Database;
-    provider.createDatabase(database, {}, {});
-    TableDef table;
-    table.name = QStringLiteral("Orders");
-    table.owner = QStringLiteral("dbo");
-    provider.createTable(Database, table,
-                         {Column("id", "int"), Column("customer", "varchar", 40),
-                          Column("amount", "float"), Column("created", "datetime"),
-                          Column("qty", "int"), Column("code", "varchar", 10),
-                          Column("price", "float"), Column("note", "varchar", 60),
-                          Column("flag", "bit"), Column("total", "bigint")});
-    sandbox::SqliteDb& db = provider.databaseDb(Database);
-    db.exec(QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + "
-                           "1 FROM c WHERE x < %2) SELECT x, 'customer ' || x, x * 1.25, "
-                           "datetime(1102259220 + x, 'unixepoch'), x % 1000, 'C' || (x % 9973), "
-                           "x / 7.0, 'order ' || x || ' shipped', x % 2, x * 1000003 FROM c")
-                .arg(sandbox::SqliteDb::quoteIdentifier(
-                         sandbox::DataTableName(QStringLiteral("dbo"), QStringLiteral("Orders"))),
-                     QString::number(rows)));
-    return db.path();
+    using bench::OrdersColumn;
+    return bench::MakeOrdersTable(
+        folder, Database,
+        {OrdersColumn("id", "int"), OrdersColumn("customer", "varchar", 40),
+         OrdersColumn("amount", "float"), OrdersColumn("created", "datetime"),
+         OrdersColumn("qty", "int"), OrdersColumn("code", "varchar", 10),
+         OrdersColumn("price", "float"), OrdersColumn("note", "varchar", 60),
+         OrdersColumn("flag", "bit"), OrdersColumn("total", "bigint")},
+        QStringLiteral("x, 'customer ' || x, x * 1.25, datetime(1102259220 + x, 'unixepoch'), "
+                       "x % 1000, 'C' || (x % 9973), x / 7.0, 'order ' || x || ' shipped', "
+                       "x % 2, x * 1000003"),
+        rows);
 }
 
 } // namespace

@@ -16,7 +16,8 @@ QString ObjectName(const QString& owner, const QString& name, bool qualified);
 // breaks as "\n", no trailing blank lines, so the batch terminator lands on a line of its own.
 QString NormalizeCode(const QString& text);
 
-// A size in a file specification: whole megabytes as "10MB", anything else in kilobytes.
+// A size in a file clause (NAME, FILENAME, SIZE ...): whole megabytes as "10MB", anything else in
+// kilobytes.
 QString FileSize(double megabytes);
 
 } // namespace vorn::script

@@ -97,7 +97,7 @@ QString ScriptDatabase(const DatabaseDefinition& definition, const ScriptOptions
     if (!options.creates())
         return writer.text();
 
-    // A file specification needs the file's physical name; files the server reports without
+    // A file clause needs the file's physical name; files the server reports without
     // one are left to the server (the primary file) or out of the script, and a comment says so.
     QList<DBFileDef> dataFiles, logFiles;
     bool primaryPlaced = false;

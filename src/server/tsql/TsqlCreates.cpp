@@ -62,7 +62,7 @@ QString Kilobytes(double megabytes) {
     return QStringLiteral("%1KB").arg(std::llround(megabytes * 1024));
 }
 
-QString FileSpecification(const DBFileDef& file) {
+QString FileClause(const DBFileDef& file) {
     QString text = QStringLiteral("(NAME = %1, FILENAME = %2")
                        .arg(Literal(file.name), Literal(file.physicalName));
     if (file.sizeMB > 0)
@@ -195,14 +195,14 @@ void TsqlProvider::createFileGroup(const QString& database, const FileGroupDef& 
 
 void TsqlProvider::addDataFile(const QString& database, const DBFileDef& file) {
     changeIn(kMaster, Stmt::AddDataFile,
-             {QuoteName(database), FileSpecification(file),
+             {QuoteName(database), FileClause(file),
               IsPrimaryGroup(file.fileGroup)
                   ? QString()
                   : QStringLiteral(" TO FILEGROUP ") + QuoteName(file.fileGroup)});
 }
 
 void TsqlProvider::addLogFile(const QString& database, const DBFileDef& file) {
-    changeIn(kMaster, Stmt::AddLogFile, {QuoteName(database), FileSpecification(file)});
+    changeIn(kMaster, Stmt::AddLogFile, {QuoteName(database), FileClause(file)});
 }
 
 void TsqlProvider::createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
@@ -214,11 +214,11 @@ void TsqlProvider::createDatabase(const DatabaseDef& database, const QList<DBFil
     QMap<QString, QStringList> others;
     for (const DBFileDef& file : dataFiles) {
         if (IsPrimaryGroup(file.fileGroup)) {
-            primary.append(FileSpecification(file));
+            primary.append(FileClause(file));
         } else {
             if (!others.contains(file.fileGroup))
                 groups.append(file.fileGroup);
-            others[file.fileGroup].append(FileSpecification(file));
+            others[file.fileGroup].append(FileClause(file));
         }
     }
     if (!primary.isEmpty()) {
@@ -229,7 +229,7 @@ void TsqlProvider::createDatabase(const DatabaseDef& database, const QList<DBFil
     }
     QStringList logs;
     for (const DBFileDef& file : logFiles)
-        logs.append(FileSpecification(file));
+        logs.append(FileClause(file));
     const QString logOn = logs.isEmpty() || on.isEmpty()
                               ? QString()
                               : QStringLiteral(" LOG ON ") + logs.join(QStringLiteral(", "));
