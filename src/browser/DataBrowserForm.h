@@ -8,6 +8,10 @@ class QToolBar;
 class QToolButton;
 
 namespace vorn {
+class TScriptOptionsForm;
+}
+
+namespace vorn {
 
 // The data browser: a child window bound to one SQL Server connection, showing the objects of
 // its databases. Connections of other kinds are offered disabled in its connection selector.
@@ -22,6 +26,12 @@ public:
     QToolBar* ToolBar1 = nullptr;
     QToolButton* ToolButton2 = nullptr; // the connection selector
     QStatusBar* StatusBar1 = nullptr;   // one simple text: the connection
+
+    // The browser's Script Options window; null until first opened and after it closed.
+    TScriptOptionsForm* ScriptOptionsWindow() const { return m_scriptOptionsWindow; }
+
+private:
+    TScriptOptionsForm* m_scriptOptionsWindow = nullptr;
 };
 
 // Makes the main window's "&DataBrowser" action and the open-after-connect option open a new
