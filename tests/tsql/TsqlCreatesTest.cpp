@@ -153,5 +153,60 @@ TEST_F(TsqlCreatesTest, CreatesDatabasesAndFilesWithTheirPathsAsLiterals) {
     EXPECT_EQ(sentStatement(), "ALTER DATABASE [Sales] ADD FILEGROUP [ARCHIVE];");
 }
 
+TEST_F(TsqlCreatesTest, AddsAForeignKeyWithItsActionsAndEnforcement) {
+    ForeignKeyDef key;
+    key.name = QStringLiteral("FK_Lines_Orders");
+    key.referencedTable = QStringLiteral("Orders");
+    key.columns = {QStringLiteral("order_id"), QStringLiteral("line")};
+    key.referencedColumns = {QStringLiteral("id"), QStringLiteral("line")};
+    key.onDelete = ReferentialAction::Cascade;
+    key.onUpdate = ReferentialAction::SetNull;
+    key.notForReplication = true;
+    const ObjectRef lines{
+        QStringLiteral("Sales"), QStringLiteral("sales"), QStringLiteral("Lines"), {}, {}};
+    provider.addForeignKey(lines, key);
+    EXPECT_TRUE(script->lastCall().text.startsWith("EXEC [Sales].sys.sp_executesql N'"));
+    // No referenced owner: the table's own.
+    EXPECT_EQ(sentStatement(),
+              "ALTER TABLE [sales].[Lines] WITH CHECK ADD CONSTRAINT [FK_Lines_Orders] FOREIGN KEY "
+              "([order_id], [line]) REFERENCES [sales].[Orders] ([id], [line]) ON DELETE CASCADE "
+              "ON UPDATE SET NULL NOT FOR REPLICATION;");
+
+    // Not enforced, existing rows not checked, no name, no referenced columns (the primary key).
+    ForeignKeyDef loose;
+    loose.referencedOwner = QStringLiteral("dbo");
+    loose.referencedTable = QStringLiteral("Orders");
+    loose.columns = {QStringLiteral("order_id")};
+    loose.enabled = false;
+    loose.checkExistingRows = false;
+    provider.addForeignKey(lines, loose);
+    EXPECT_EQ(sentStatement(),
+              "ALTER TABLE [sales].[Lines] WITH NOCHECK ADD CONSTRAINT [FK_Lines_Orders] FOREIGN "
+              "KEY ([order_id]) REFERENCES [dbo].[Orders]; ALTER TABLE [sales].[Lines] NOCHECK "
+              "CONSTRAINT [FK_Lines_Orders];");
+}
+
+// 2000 knows NO ACTION and CASCADE only: SET NULL is refused before anything is sent.
+TEST_F(TsqlCreatesTest, AForeignKeyAction2000LacksIsNotAvailableThere) {
+    connect(8);
+    ForeignKeyDef key;
+    key.name = QStringLiteral("FK");
+    key.referencedTable = QStringLiteral("Orders");
+    key.columns = {QStringLiteral("order_id")};
+    key.onDelete = ReferentialAction::Cascade;
+    provider.addForeignKey(kOrders, key);
+    EXPECT_TRUE(sentStatement().contains("ON DELETE CASCADE;"));
+    key.onUpdate = ReferentialAction::SetDefault;
+    const qsizetype before = script->calls.size();
+    try {
+        provider.addForeignKey(kOrders, key);
+        ADD_FAILURE() << "sent SET DEFAULT to 2000";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
+        EXPECT_TRUE(e.message().contains("not available on SQL Server 8.0"));
+    }
+    EXPECT_EQ(script->calls.size(), before);
+}
+
 } // namespace
 } // namespace vorn::tsql::test

@@ -176,6 +176,55 @@ void TsqlProvider::addCheck(const ObjectRef& table, const CheckDef& check) {
                                   .arg(tableName, QuoteName(check.name))});
 }
 
+void TsqlProvider::addForeignKey(const ObjectRef& table, const ForeignKeyDef& foreignKey) {
+    // Named as the sandbox names it when no name is given, so the model can address the key.
+    QString name = foreignKey.name.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("FK_%1_%2").arg(table.name, foreignKey.referencedTable);
+    const QString tableName = TwoPart(table.owner, table.name);
+    const QString referenced =
+        TwoPart(foreignKey.referencedOwner.isEmpty() ? table.owner : foreignKey.referencedOwner,
+                foreignKey.referencedTable);
+    QStringList columns;
+    for (const QString& column : foreignKey.columns)
+        columns.append(QuoteName(column));
+    QStringList referencedColumns;
+    for (const QString& column : foreignKey.referencedColumns)
+        referencedColumns.append(QuoteName(column));
+    // No referenced columns: the referenced table's primary key, as REFERENCES alone means.
+    const QString referencedList =
+        referencedColumns.isEmpty()
+            ? QString()
+            : QStringLiteral(" (%1)").arg(referencedColumns.join(QStringLiteral(", ")));
+    // The actions' keywords come from the registry: 2000 knows NO ACTION and CASCADE only.
+    const auto action = [this](ReferentialAction what) {
+        switch (what) {
+        case ReferentialAction::Cascade:
+            return statement(Stmt::ActionCascade);
+        case ReferentialAction::SetNull:
+            return statement(Stmt::ActionSetNull);
+        case ReferentialAction::SetDefault:
+            return statement(Stmt::ActionSetDefault);
+        case ReferentialAction::NoAction:
+            break;
+        }
+        return statement(Stmt::ActionNoAction);
+    };
+    QString actions;
+    if (foreignKey.onDelete != ReferentialAction::NoAction)
+        actions += QStringLiteral(" ON DELETE ") + action(foreignKey.onDelete);
+    if (foreignKey.onUpdate != ReferentialAction::NoAction)
+        actions += QStringLiteral(" ON UPDATE ") + action(foreignKey.onUpdate);
+    changeIn(table.database, Stmt::AddForeignKey,
+             {tableName, QuoteName(name),
+              foreignKey.checkExistingRows ? QStringLiteral("CHECK") : QStringLiteral("NOCHECK"),
+              columns.join(QStringLiteral(", ")), referenced + referencedList, actions,
+              foreignKey.notForReplication ? QStringLiteral(" NOT FOR REPLICATION") : QString(),
+              foreignKey.enabled ? QString()
+                                 : QStringLiteral(" ALTER TABLE %1 NOCHECK CONSTRAINT %2;")
+                                       .arg(tableName, QuoteName(name))});
+}
+
 void TsqlProvider::createUserDatatype(const QString& database, const UserDatatypeDef& type) {
     const QString base = TypeDeclaration(
         type.baseType,
