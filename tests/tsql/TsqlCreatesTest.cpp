@@ -31,7 +31,7 @@ TEST_F(TsqlCreatesTest, CreatesATableFromItsColumns) {
     id.seed = 100;
     id.increment = 5;
     id.inPrimaryKey = true;
-    ColumnDef name = Column("na]me", "nvarchar", 80); // 80 bytes: 40 characters
+    ColumnDef name = Column("na]me", "nvarchar", 40);
     name.allowNulls = false;
     ColumnDef price = Column("price", "decimal", 9);
     price.precision = 10;
@@ -206,6 +206,32 @@ TEST_F(TsqlCreatesTest, AForeignKeyAction2000LacksIsNotAvailableThere) {
         EXPECT_TRUE(e.message().contains("not available on SQL Server 8.0"));
     }
     EXPECT_EQ(script->calls.size(), before);
+}
+
+// Lengths are declared lengths, as the sandbox and the scripter keep them: nvarchar(50) is 50,
+// max is -1, whatever the type stores per character.
+TEST_F(TsqlCreatesTest, DeclaresTheLengthAsGivenForEveryType) {
+    const struct {
+        const char* type;
+        int length;
+        const char* declared;
+    } cases[] = {
+        {"nvarchar", 50, "[nvarchar](50)"},    {"nvarchar", -1, "[nvarchar](max)"},
+        {"varbinary", -1, "[varbinary](max)"}, {"nchar", 10, "[nchar](10)"},
+        {"varchar", 8000, "[varchar](8000)"},  {"Phone", 20, "[Phone]"},
+    };
+    for (const auto& c : cases) {
+        provider.addColumn(kOrders, Column("c", c.type, c.length));
+        EXPECT_EQ(sentStatement(), QStringLiteral("ALTER TABLE [dbo].[Orders] ADD [c] %1 NULL;")
+                                       .arg(QLatin1String(c.declared)));
+    }
+    UserDatatypeDef code;
+    code.owner = QStringLiteral("dbo");
+    code.name = QStringLiteral("Code");
+    code.baseType = QStringLiteral("nchar");
+    code.length = 10;
+    provider.createUserDatatype(QStringLiteral("Sales"), code);
+    EXPECT_EQ(sentStatement(), "CREATE TYPE [dbo].[Code] FROM [nchar](10) NULL;");
 }
 
 } // namespace

@@ -162,5 +162,29 @@ TEST(StatementRegistry, MarkersAreCountedOutsideLiteralsNamesAndComments) {
     EXPECT_EQ(test::CountParameterMarkers(QStringLiteral("SELECT N'it''s ?' + ?")), 1);
 }
 
+// Every list of columns or parameters reports declared lengths: the two-byte types (nvarchar 231,
+// nchar 239, by system type so a user type over nvarchar counts too) halved, max left at -1.
+TEST(StatementRegistry, ColumnListsReportDeclaredLengths) {
+    const StatementRegistry& registry = StatementRegistry::instance();
+    for (const char* name : {Stmt::Columns, Stmt::TableSetColumns, Stmt::ViewColumns,
+                             Stmt::ProcedureParameters, Stmt::BoundColumns}) {
+        for (const int version : {8, 9, 16}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(version).toStdString());
+            const QString text = registry.resolve(name, version);
+            if (version == 8) {
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+                    "CASE WHEN (\\w)\\.xtype IN \\(231, 239\\) THEN \\1\\.length / 2 "
+                    "ELSE \\1\\.length END AS length"))));
+            } else {
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+                    "CASE WHEN (\\w)\\.system_type_id IN \\(231, 239\\) AND \\1\\.max_length <> "
+                    "-1\\s+"
+                    "THEN \\1\\.max_length / 2 ELSE \\1\\.max_length END AS length"))));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn::tsql

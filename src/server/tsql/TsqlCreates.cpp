@@ -24,18 +24,16 @@ QString Literal(const QString& text) {
         QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
-// A datatype as a declaration takes it: the name quoted (a bracketed type name is valid), a
-// length in characters for the character and binary types (lengths are bytes; n-types take two
-// a character; -1 is max), precision and scale for decimal and numeric.
+// A datatype as a declaration takes it: the name quoted (a bracketed type name is valid), the
+// declared length for the character and binary types (-1 is max), precision and scale for
+// decimal and numeric.
 QString TypeDeclaration(const QString& datatype, int length, int precision, int scale) {
     const QString base = datatype.trimmed().toLower();
     QString text = QuoteName(datatype.trimmed());
     static const QStringList sized = {"char",      "varchar", "binary",
                                       "varbinary", "nchar",   "nvarchar"};
     if (sized.contains(base)) {
-        const bool wide = base.startsWith(QLatin1Char('n'));
-        const int declared = length < 0 ? -1 : (wide ? qMax(length / 2, 1) : qMax(length, 1));
-        text += declared < 0 ? QStringLiteral("(max)") : QStringLiteral("(%1)").arg(declared);
+        text += length < 0 ? QStringLiteral("(max)") : QStringLiteral("(%1)").arg(qMax(length, 1));
     } else if (base == QLatin1String("decimal") || base == QLatin1String("numeric")) {
         text += QStringLiteral("(%1,%2)").arg(precision > 0 ? precision : 18).arg(qMax(scale, 0));
     }
@@ -226,10 +224,7 @@ void TsqlProvider::addForeignKey(const ObjectRef& table, const ForeignKeyDef& fo
 }
 
 void TsqlProvider::createUserDatatype(const QString& database, const UserDatatypeDef& type) {
-    const QString base = TypeDeclaration(
-        type.baseType,
-        type.length * (type.baseType.trimmed().toLower().startsWith(QLatin1Char('n')) ? 2 : 1),
-        type.precision, type.scale);
+    const QString base = TypeDeclaration(type.baseType, type.length, type.precision, type.scale);
     changeIn(database, Stmt::CreateUserDatatype,
              {TwoPart(type.owner, type.name), base,
               type.allowNulls ? QStringLiteral("NULL") : QStringLiteral("NOT NULL")},

@@ -58,9 +58,9 @@ inline constexpr const char* LogFiles = "LogFiles";
 inline constexpr const char* FullTextCatalogs = "FullTextCatalogs";
 
 // A table's children, each with @table (the table's three-part name, quoted).
-// position, name, datatype, length in bytes, precision, scale, allows nulls, in primary key,
-// identity, seed, increment, bound default name and owner, bound rule name and owner, DEFAULT
-// constraint name and text.
+// position, name, datatype, declared length (characters; -1 max), precision, scale, allows nulls,
+// in primary key, identity, seed, increment, bound default name and owner, bound rule name and
+// owner, DEFAULT constraint name and text.
 inline constexpr const char* Columns = "Columns";
 // Two results: index id, name, clustered, unique, primary key, unique constraint, ignore
 // duplicate keys, pad index, fill factor, no recompute, file group; then index id, key column,

@@ -31,7 +31,7 @@ namespace {
 
 const char kColumns2000[] = VORN_TABLE_SET VORN_TABLE_IDS R"sql(SELECT c.id AS table_id,
        c.colid AS position, c.name, ut.name AS datatype,
-       c.length,
+       CASE WHEN c.xtype IN (231, 239) THEN c.length / 2 ELSE c.length END AS length,
        c.xprec AS precision, c.xscale AS scale, c.isnullable AS allow_nulls,
        CASE WHEN EXISTS (SELECT 1 FROM dbo.sysindexes AS ik
                          JOIN dbo.sysindexkeys AS k ON k.id = ik.id AND k.indid = ik.indid
@@ -58,7 +58,8 @@ ORDER BY t.ord, c.colid;)sql";
 
 const char kColumns2005[] = VORN_TABLE_SET VORN_TABLE_IDS R"sql(SELECT c.object_id AS table_id,
        c.column_id AS position, c.name, TYPE_NAME(c.user_type_id) AS datatype,
-       c.max_length AS length,
+       CASE WHEN c.system_type_id IN (231, 239) AND c.max_length <> -1
+            THEN c.max_length / 2 ELSE c.max_length END AS length,
        c.precision, c.scale, CAST(c.is_nullable AS int) AS allow_nulls,
        CASE WHEN EXISTS (SELECT 1 FROM sys.indexes AS i
                          JOIN sys.index_columns AS k
