@@ -31,7 +31,7 @@ TEST_F(TsqlCreatesTest, CreatesATableFromItsColumns) {
     id.seed = 100;
     id.increment = 5;
     id.inPrimaryKey = true;
-    ColumnDef name = Column("na]me", "nvarchar", 80); // 80 bytes: 40 characters
+    ColumnDef name = Column("na]me", "nvarchar", 40);
     name.allowNulls = false;
     ColumnDef price = Column("price", "decimal", 9);
     price.precision = 10;
@@ -151,6 +151,87 @@ TEST_F(TsqlCreatesTest, CreatesDatabasesAndFilesWithTheirPathsAsLiterals) {
     EXPECT_TRUE(sentStatement().endsWith(") TO FILEGROUP [ARCHIVE];"));
     provider.createFileGroup(QStringLiteral("Sales"), FileGroupDef{QStringLiteral("ARCHIVE")});
     EXPECT_EQ(sentStatement(), "ALTER DATABASE [Sales] ADD FILEGROUP [ARCHIVE];");
+}
+
+TEST_F(TsqlCreatesTest, AddsAForeignKeyWithItsActionsAndEnforcement) {
+    ForeignKeyDef key;
+    key.name = QStringLiteral("FK_Lines_Orders");
+    key.referencedTable = QStringLiteral("Orders");
+    key.columns = {QStringLiteral("order_id"), QStringLiteral("line")};
+    key.referencedColumns = {QStringLiteral("id"), QStringLiteral("line")};
+    key.onDelete = ReferentialAction::Cascade;
+    key.onUpdate = ReferentialAction::SetNull;
+    key.notForReplication = true;
+    const ObjectRef lines{
+        QStringLiteral("Sales"), QStringLiteral("sales"), QStringLiteral("Lines"), {}, {}};
+    provider.addForeignKey(lines, key);
+    EXPECT_TRUE(script->lastCall().text.startsWith("EXEC [Sales].sys.sp_executesql N'"));
+    // No referenced owner: the table's own.
+    EXPECT_EQ(sentStatement(),
+              "ALTER TABLE [sales].[Lines] WITH CHECK ADD CONSTRAINT [FK_Lines_Orders] FOREIGN KEY "
+              "([order_id], [line]) REFERENCES [sales].[Orders] ([id], [line]) ON DELETE CASCADE "
+              "ON UPDATE SET NULL NOT FOR REPLICATION;");
+
+    // Not enforced, existing rows not checked, no name, no referenced columns (the primary key).
+    ForeignKeyDef loose;
+    loose.referencedOwner = QStringLiteral("dbo");
+    loose.referencedTable = QStringLiteral("Orders");
+    loose.columns = {QStringLiteral("order_id")};
+    loose.enabled = false;
+    loose.checkExistingRows = false;
+    provider.addForeignKey(lines, loose);
+    EXPECT_EQ(sentStatement(),
+              "ALTER TABLE [sales].[Lines] WITH NOCHECK ADD CONSTRAINT [FK_Lines_Orders] FOREIGN "
+              "KEY ([order_id]) REFERENCES [dbo].[Orders]; ALTER TABLE [sales].[Lines] NOCHECK "
+              "CONSTRAINT [FK_Lines_Orders];");
+}
+
+// 2000 knows NO ACTION and CASCADE only: SET NULL is refused before anything is sent.
+TEST_F(TsqlCreatesTest, AForeignKeyAction2000LacksIsNotAvailableThere) {
+    connect(8);
+    ForeignKeyDef key;
+    key.name = QStringLiteral("FK");
+    key.referencedTable = QStringLiteral("Orders");
+    key.columns = {QStringLiteral("order_id")};
+    key.onDelete = ReferentialAction::Cascade;
+    provider.addForeignKey(kOrders, key);
+    EXPECT_TRUE(sentStatement().contains("ON DELETE CASCADE;"));
+    key.onUpdate = ReferentialAction::SetDefault;
+    const qsizetype before = script->calls.size();
+    try {
+        provider.addForeignKey(kOrders, key);
+        ADD_FAILURE() << "sent SET DEFAULT to 2000";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
+        EXPECT_TRUE(e.message().contains("not available on SQL Server 8.0"));
+    }
+    EXPECT_EQ(script->calls.size(), before);
+}
+
+// Lengths are declared lengths, as the sandbox and the scripter keep them: nvarchar(50) is 50,
+// max is -1, whatever the type stores per character.
+TEST_F(TsqlCreatesTest, DeclaresTheLengthAsGivenForEveryType) {
+    const struct {
+        const char* type;
+        int length;
+        const char* declared;
+    } cases[] = {
+        {"nvarchar", 50, "[nvarchar](50)"},    {"nvarchar", -1, "[nvarchar](max)"},
+        {"varbinary", -1, "[varbinary](max)"}, {"nchar", 10, "[nchar](10)"},
+        {"varchar", 8000, "[varchar](8000)"},  {"Phone", 20, "[Phone]"},
+    };
+    for (const auto& c : cases) {
+        provider.addColumn(kOrders, Column("c", c.type, c.length));
+        EXPECT_EQ(sentStatement(), QStringLiteral("ALTER TABLE [dbo].[Orders] ADD [c] %1 NULL;")
+                                       .arg(QLatin1String(c.declared)));
+    }
+    UserDatatypeDef code;
+    code.owner = QStringLiteral("dbo");
+    code.name = QStringLiteral("Code");
+    code.baseType = QStringLiteral("nchar");
+    code.length = 10;
+    provider.createUserDatatype(QStringLiteral("Sales"), code);
+    EXPECT_EQ(sentStatement(), "CREATE TYPE [dbo].[Code] FROM [nchar](10) NULL;");
 }
 
 } // namespace

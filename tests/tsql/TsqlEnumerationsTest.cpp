@@ -297,5 +297,51 @@ TEST_F(TsqlEnumerationsTest, LocksCostOneStatementForOneOrFiftyRows) {
     }
 }
 
+// Every login's database roles across the databases: one statement at server level whatever the
+// number of logins and databases, the login asked for as a value.
+TEST_F(TsqlEnumerationsTest, LoginDatabaseRolesComeInOneStatementAcrossDatabases) {
+    for (const auto& [major, catalog] :
+         {std::pair{8, "dbo.sysmembers AS m"}, std::pair{13, "sys.database_role_members AS m"}}) {
+        SCOPED_TRACE(major);
+        connect(major);
+        script->answer(
+            QLatin1String(catalog),
+            {Result({"login_exists"}, {{1}}), Result({"login", "database", "user_name", "role"},
+                                                     {{"ann", "Sales", "dbo", "db_owner"},
+                                                      {"ann", "Stock", "ann", "clerks"},
+                                                      {"bob", "Sales", "bob", "db_datareader"}})});
+        const qsizetype before = script->calls.size();
+        const QueryResults all =
+            provider.enumerate(ObjectKind::Server, {}, Enumeration::LoginDatabaseRoles);
+        EXPECT_EQ(script->calls.size() - before, 1);
+        EXPECT_EQ(script->lastCall().text,
+                  StatementRegistry::instance().resolve(Stmt::LoginDatabaseRoles, major));
+        EXPECT_EQ(script->lastCall().parameters, QVariantList{QStringLiteral("")});
+        ASSERT_EQ(all.Rows(), 3);
+        EXPECT_EQ(all.Columns(), 4);
+        EXPECT_EQ(all.GetColumnString(2, 2), "Stock");
+        EXPECT_EQ(all.GetColumnString(2, 3), "ann");
+        EXPECT_EQ(all.GetColumnString(2, 4), "clerks");
+
+        provider.enumerate(ObjectKind::Login, {{}, {}, QStringLiteral("o'brien]"), {}, {}},
+                           Enumeration::LoginDatabaseRoles);
+        EXPECT_EQ(script->lastCall().parameters, QVariantList{QStringLiteral("o'brien]")});
+    }
+}
+
+TEST_F(TsqlEnumerationsTest, LoginDatabaseRolesOfAnUnknownLoginFailAsTheServerWould) {
+    connect(16);
+    script->answer(QStringLiteral("sys.database_role_members"),
+                   {Result({"login_exists"}, {{0}}), Result({"login"}, {})});
+    try {
+        provider.enumerate(ObjectKind::Login, {{}, {}, QStringLiteral("nobody"), {}, {}},
+                           Enumeration::LoginDatabaseRoles);
+        ADD_FAILURE() << "listed an unknown login";
+    } catch (const ESessionError& e) {
+        EXPECT_EQ(e.nativeError(), 15007);
+        EXPECT_EQ(e.message(), "'nobody' is not a valid login or you do not have permission.");
+    }
+}
+
 } // namespace
 } // namespace vorn::tsql::test

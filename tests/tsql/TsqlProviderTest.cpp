@@ -336,32 +336,6 @@ TEST_F(TsqlProviderTest, AStatementAVersionLacksIsNotAvailableThere) {
     }
 }
 
-TEST_F(TsqlProviderTest, RenamesAndManyTablesReadsAreNotImplementedYet) {
-    connectTo(k2019);
-    const ObjectRef table{
-        QStringLiteral("Sales"), QStringLiteral("dbo"), QStringLiteral("Orders"), {}, {}};
-    const std::pair<const char*, std::function<void()>> operations[] = {
-        {"Renaming an object",
-         [&] { provider.rename(ObjectKind::Table, table, QStringLiteral("Bills")); }},
-        {"Reading the children of several tables",
-         [&] { provider.tableChildren(table.database, {table}); }},
-        {"Adding a foreign key", [&] { provider.addForeignKey(table, ForeignKeyDef{}); }},
-    };
-    const int callsBefore = static_cast<int>(script->calls.size());
-    for (const auto& [operation, run] : operations) {
-        try {
-            run();
-            ADD_FAILURE() << operation << " did not raise";
-        } catch (const EOleException& e) {
-            EXPECT_EQ(e.errorCode(), OleCode::NotImplemented) << operation;
-            EXPECT_EQ(e.message(), QStringLiteral("%1: This operation is not available for SQL "
-                                                  "Server connections in this version.")
-                                       .arg(QLatin1String(operation)));
-        }
-    }
-    EXPECT_EQ(script->calls.size(), callsBefore);
-}
-
 // The object model over the provider: what the shell does after opening its own session.
 TEST_F(TsqlProviderTest, AServerObjectConnectsAndListsItsDatabases) {
     script->answerServer(QStringLiteral("16.0.1000.6"), QStringLiteral("BOX"),

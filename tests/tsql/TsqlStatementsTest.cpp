@@ -10,6 +10,15 @@
 namespace vorn::tsql {
 namespace {
 
+// What 2000 cannot do at all: renaming principals, the referential actions beyond CASCADE.
+const QStringList kLaterThan2000 = {"RenameLogin", "RenameUser", "RenameDatabaseRole",
+                                    "ActionSetNull", "ActionSetDefault"};
+
+// Whether `name` has a text for `version` as the registry is meant to hold it.
+bool Available(const QString& name, int version) {
+    return version >= 9 || !kLaterThan2000.contains(name);
+}
+
 TEST(StatementRegistry, EveryStatementHasATextForEverySupportedVersion) {
     const StatementRegistry& registry = StatementRegistry::instance();
     const QStringList names = registry.names();
@@ -20,6 +29,17 @@ TEST(StatementRegistry, EveryStatementHasATextForEverySupportedVersion) {
         const QByteArray key = name.toLatin1();
         for (const int version : SupportedMajorVersions()) {
             SCOPED_TRACE(QStringLiteral("%1 for version %2").arg(name).arg(version).toStdString());
+            if (!Available(name, version)) {
+                try {
+                    registry.resolve(key.constData(), version);
+                    ADD_FAILURE() << "resolved";
+                } catch (const EOleException& e) {
+                    EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
+                    EXPECT_TRUE(
+                        e.message().contains(QStringLiteral("not available on SQL Server 8.0")));
+                }
+                continue;
+            }
             QString text;
             ASSERT_NO_THROW(text = registry.resolve(key.constData(), version));
             EXPECT_FALSE(text.trimmed().isEmpty());
@@ -38,7 +58,8 @@ TEST(StatementRegistry, EachVersionGetsItsOwnDialect) {
     const QRegularExpression systemTable(QStringLiteral("\\bdbo\\.sys\\w"));
     for (const QString& name : registry.names()) {
         const QByteArray key = name.toLatin1();
-        const QString legacy = registry.resolve(key.constData(), 8);
+        const QString legacy =
+            Available(name, 8) ? registry.resolve(key.constData(), 8) : QString();
         EXPECT_FALSE(legacy.contains(catalogView)) << key.constData();
         for (const int version : SupportedMajorVersions()) {
             if (version >= 9) {
@@ -117,6 +138,8 @@ TEST(StatementRegistry, NamePlacesNeverSitInsideStringLiterals) {
     for (const QString& name : registry.names()) {
         const QByteArray key = name.toLatin1();
         for (const int version : SupportedMajorVersions()) {
+            if (!Available(name, version))
+                continue;
             const QString text = registry.resolve(key.constData(), version);
             bool inLiteral = false;
             for (qsizetype i = 0; i < text.size(); ++i) {
@@ -137,6 +160,30 @@ TEST(StatementRegistry, MarkersAreCountedOutsideLiteralsNamesAndComments) {
     EXPECT_EQ(
         test::CountParameterMarkers(QStringLiteral("SELECT ?, '?', [a?]]b], ? -- ?\n/* ? */")), 2);
     EXPECT_EQ(test::CountParameterMarkers(QStringLiteral("SELECT N'it''s ?' + ?")), 1);
+}
+
+// Every list of columns or parameters reports declared lengths: the two-byte types (nvarchar 231,
+// nchar 239, by system type so a user type over nvarchar counts too) halved, max left at -1.
+TEST(StatementRegistry, ColumnListsReportDeclaredLengths) {
+    const StatementRegistry& registry = StatementRegistry::instance();
+    for (const char* name : {Stmt::Columns, Stmt::TableSetColumns, Stmt::ViewColumns,
+                             Stmt::ProcedureParameters, Stmt::BoundColumns}) {
+        for (const int version : {8, 9, 16}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(version).toStdString());
+            const QString text = registry.resolve(name, version);
+            if (version == 8) {
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+                    "CASE WHEN (\\w)\\.xtype IN \\(231, 239\\) THEN \\1\\.length / 2 "
+                    "ELSE \\1\\.length END AS length"))));
+            } else {
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+                    "CASE WHEN (\\w)\\.system_type_id IN \\(231, 239\\) AND \\1\\.max_length <> "
+                    "-1\\s+"
+                    "THEN \\1\\.max_length / 2 ELSE \\1\\.max_length END AS length"))));
+            }
+        }
+    }
 }
 
 } // namespace

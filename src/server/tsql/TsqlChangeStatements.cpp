@@ -136,6 +136,12 @@ ELSE
     SET @s = N'CREATE ROLE ' + QUOTENAME(@name);
 EXEC (@s);)sql";
 
+const char kRenameRole2005[] =
+    R"sql(IF EXISTS (SELECT 1 FROM sys.database_principals WHERE name = @name AND type = 'A')
+    ALTER APPLICATION ROLE %1 WITH NAME = %2;
+ELSE
+    ALTER ROLE %1 WITH NAME = %2;)sql";
+
 const StatementRegistry::Entry kChanges[] = {
     {Stmt::DropTable, 8, "DROP TABLE %1;"},
     {Stmt::DropView, 8, "DROP VIEW %1;"},
@@ -201,6 +207,18 @@ const StatementRegistry::Entry kChanges[] = {
     {Stmt::AddServerRoleMember, 11, "ALTER SERVER ROLE %1 ADD MEMBER %2;"},
     {Stmt::DropServerRoleMember, 8, "EXEC sp_dropsrvrolemember @member, @role;"},
     {Stmt::DropServerRoleMember, 11, "ALTER SERVER ROLE %1 DROP MEMBER %2;"},
+
+    // sp_rename checks the new name and the object type as the server's own tools do.
+    {Stmt::Rename, 8, "EXEC sp_rename @objname, @newname, @objtype;"},
+    // sp_renamedb is deprecated from 2005 on; ALTER DATABASE ... MODIFY NAME replaces it.
+    {Stmt::RenameDatabase, 8, "EXEC sp_renamedb @name, @newname;"},
+    {Stmt::RenameDatabase, 9, "ALTER DATABASE %1 MODIFY NAME = %2;"},
+    // 2000 cannot rename logins, users or roles: no statement before 2005.
+    {Stmt::RenameLogin, 9, "ALTER LOGIN %1 WITH NAME = %2;"},
+    {Stmt::RenameUser, 9, "ALTER USER %1 WITH NAME = %2;"},
+    {Stmt::RenameDatabaseRole, 9, kRenameRole2005},
+    {Stmt::RenameFileGroup, 8, "ALTER DATABASE %1 MODIFY FILEGROUP %2 NAME = %3;"},
+    {Stmt::RenameFile, 8, "ALTER DATABASE %1 MODIFY FILE (NAME = %2, NEWNAME = %3);"},
 };
 
 } // namespace

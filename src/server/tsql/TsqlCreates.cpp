@@ -24,18 +24,16 @@ QString Literal(const QString& text) {
         QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
-// A datatype as a declaration takes it: the name quoted (a bracketed type name is valid), a
-// length in characters for the character and binary types (lengths are bytes; n-types take two
-// a character; -1 is max), precision and scale for decimal and numeric.
+// A datatype as a declaration takes it: the name quoted (a bracketed type name is valid), the
+// declared length for the character and binary types (-1 is max), precision and scale for
+// decimal and numeric.
 QString TypeDeclaration(const QString& datatype, int length, int precision, int scale) {
     const QString base = datatype.trimmed().toLower();
     QString text = QuoteName(datatype.trimmed());
     static const QStringList sized = {"char",      "varchar", "binary",
                                       "varbinary", "nchar",   "nvarchar"};
     if (sized.contains(base)) {
-        const bool wide = base.startsWith(QLatin1Char('n'));
-        const int declared = length < 0 ? -1 : (wide ? qMax(length / 2, 1) : qMax(length, 1));
-        text += declared < 0 ? QStringLiteral("(max)") : QStringLiteral("(%1)").arg(declared);
+        text += length < 0 ? QStringLiteral("(max)") : QStringLiteral("(%1)").arg(qMax(length, 1));
     } else if (base == QLatin1String("decimal") || base == QLatin1String("numeric")) {
         text += QStringLiteral("(%1,%2)").arg(precision > 0 ? precision : 18).arg(qMax(scale, 0));
     }
@@ -176,11 +174,57 @@ void TsqlProvider::addCheck(const ObjectRef& table, const CheckDef& check) {
                                   .arg(tableName, QuoteName(check.name))});
 }
 
+void TsqlProvider::addForeignKey(const ObjectRef& table, const ForeignKeyDef& foreignKey) {
+    // Named as the sandbox names it when no name is given, so the model can address the key.
+    QString name = foreignKey.name.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("FK_%1_%2").arg(table.name, foreignKey.referencedTable);
+    const QString tableName = TwoPart(table.owner, table.name);
+    const QString referenced =
+        TwoPart(foreignKey.referencedOwner.isEmpty() ? table.owner : foreignKey.referencedOwner,
+                foreignKey.referencedTable);
+    QStringList columns;
+    for (const QString& column : foreignKey.columns)
+        columns.append(QuoteName(column));
+    QStringList referencedColumns;
+    for (const QString& column : foreignKey.referencedColumns)
+        referencedColumns.append(QuoteName(column));
+    // No referenced columns: the referenced table's primary key, as REFERENCES alone means.
+    const QString referencedList =
+        referencedColumns.isEmpty()
+            ? QString()
+            : QStringLiteral(" (%1)").arg(referencedColumns.join(QStringLiteral(", ")));
+    // The actions' keywords come from the registry: 2000 knows NO ACTION and CASCADE only.
+    const auto action = [this](ReferentialAction what) {
+        switch (what) {
+        case ReferentialAction::Cascade:
+            return statement(Stmt::ActionCascade);
+        case ReferentialAction::SetNull:
+            return statement(Stmt::ActionSetNull);
+        case ReferentialAction::SetDefault:
+            return statement(Stmt::ActionSetDefault);
+        case ReferentialAction::NoAction:
+            break;
+        }
+        return statement(Stmt::ActionNoAction);
+    };
+    QString actions;
+    if (foreignKey.onDelete != ReferentialAction::NoAction)
+        actions += QStringLiteral(" ON DELETE ") + action(foreignKey.onDelete);
+    if (foreignKey.onUpdate != ReferentialAction::NoAction)
+        actions += QStringLiteral(" ON UPDATE ") + action(foreignKey.onUpdate);
+    changeIn(table.database, Stmt::AddForeignKey,
+             {tableName, QuoteName(name),
+              foreignKey.checkExistingRows ? QStringLiteral("CHECK") : QStringLiteral("NOCHECK"),
+              columns.join(QStringLiteral(", ")), referenced + referencedList, actions,
+              foreignKey.notForReplication ? QStringLiteral(" NOT FOR REPLICATION") : QString(),
+              foreignKey.enabled ? QString()
+                                 : QStringLiteral(" ALTER TABLE %1 NOCHECK CONSTRAINT %2;")
+                                       .arg(tableName, QuoteName(name))});
+}
+
 void TsqlProvider::createUserDatatype(const QString& database, const UserDatatypeDef& type) {
-    const QString base = TypeDeclaration(
-        type.baseType,
-        type.length * (type.baseType.trimmed().toLower().startsWith(QLatin1Char('n')) ? 2 : 1),
-        type.precision, type.scale);
+    const QString base = TypeDeclaration(type.baseType, type.length, type.precision, type.scale);
     changeIn(database, Stmt::CreateUserDatatype,
              {TwoPart(type.owner, type.name), base,
               type.allowNulls ? QStringLiteral("NULL") : QStringLiteral("NOT NULL")},

@@ -221,8 +221,11 @@ const char kObjectPermissions2005[] =
 #undef VORN_ACTION_NAME_2000
 #undef VORN_TYPE_CODE
 
+// Lengths are declared lengths: nvarchar and nchar (system types 231 and 239) keep two bytes a
+// character, max types -1.
 const char kViewColumns2000[] = R"sql(SET NOCOUNT ON;
-SELECT c.name, t.name AS datatype, c.length, c.xprec AS precision, c.xscale AS scale,
+SELECT c.name, t.name AS datatype,
+       CASE WHEN c.xtype IN (231, 239) THEN c.length / 2 ELSE c.length END AS length, c.xprec AS precision, c.xscale AS scale,
        c.isnullable AS allownulls, N'' AS declared_default
 FROM dbo.syscolumns AS c
 JOIN dbo.systypes AS t ON t.xusertype = c.xusertype
@@ -230,14 +233,16 @@ WHERE c.id = OBJECT_ID(@object) AND c.number = 0
 ORDER BY c.colid;)sql";
 
 const char kViewColumns2005[] = R"sql(SET NOCOUNT ON;
-SELECT c.name, TYPE_NAME(c.user_type_id) AS datatype, c.max_length AS length, c.precision,
-       c.scale, CAST(c.is_nullable AS int) AS allownulls, N'' AS declared_default
+SELECT c.name, TYPE_NAME(c.user_type_id) AS datatype,
+       CASE WHEN c.system_type_id IN (231, 239) AND c.max_length <> -1
+            THEN c.max_length / 2 ELSE c.max_length END AS length,
+       c.precision, c.scale, CAST(c.is_nullable AS int) AS allownulls, N'' AS declared_default
 FROM sys.columns AS c
 WHERE c.object_id = OBJECT_ID(@object)
 ORDER BY c.column_id;)sql";
 
 const char kProcedureParameters2000[] = R"sql(SET NOCOUNT ON;
-SELECT c.name, t.name AS type, c.length, c.colid AS position,
+SELECT c.name, t.name AS type, CASE WHEN c.xtype IN (231, 239) THEN c.length / 2 ELSE c.length END AS length, c.colid AS position,
        CASE c.isoutparam WHEN 1 THEN N'1' ELSE N'0' END AS output
 FROM dbo.syscolumns AS c
 JOIN dbo.systypes AS t ON t.xusertype = c.xusertype
@@ -245,7 +250,9 @@ WHERE c.id = OBJECT_ID(@object) AND c.number = 1
 ORDER BY c.colid;)sql";
 
 const char kProcedureParameters2005[] = R"sql(SET NOCOUNT ON;
-SELECT p.name, TYPE_NAME(p.user_type_id) AS type, p.max_length AS length,
+SELECT p.name, TYPE_NAME(p.user_type_id) AS type,
+       CASE WHEN p.system_type_id IN (231, 239) AND p.max_length <> -1
+            THEN p.max_length / 2 ELSE p.max_length END AS length,
        p.parameter_id AS position, CASE p.is_output WHEN 1 THEN N'1' ELSE N'0' END AS output
 FROM sys.parameters AS p
 WHERE p.object_id = OBJECT_ID(@object) AND p.parameter_id > 0
@@ -256,7 +263,8 @@ const char kBoundColumns2000[] = R"sql(SET NOCOUNT ON;
 DECLARE @id int;
 SET @id = CASE WHEN @arg = N'' THEN OBJECT_ID(@object) END;
 SELECT t.name AS table_name, c.name AS column_name, USER_NAME(t.uid) AS owner,
-       ty.name AS datatype, c.length, c.xprec AS precision, c.xscale AS scale
+       ty.name AS datatype, CASE WHEN c.xtype IN (231, 239) THEN c.length / 2 ELSE c.length END AS length,
+       c.xprec AS precision, c.xscale AS scale
 FROM dbo.syscolumns AS c
 JOIN dbo.sysobjects AS t ON t.id = c.id AND t.xtype IN ('U', 'S')
 JOIN dbo.systypes AS ty ON ty.xusertype = c.xusertype
@@ -268,7 +276,9 @@ const char kBoundColumns2005[] = R"sql(SET NOCOUNT ON;
 DECLARE @id int;
 SET @id = CASE WHEN @arg = N'' THEN OBJECT_ID(@object) END;
 SELECT t.name AS table_name, c.name AS column_name, s.name AS owner,
-       ty.name AS datatype, c.max_length AS length, c.precision, c.scale
+       ty.name AS datatype, CASE WHEN c.system_type_id IN (231, 239) AND c.max_length <> -1
+            THEN c.max_length / 2 ELSE c.max_length END AS length,
+       c.precision, c.scale
 FROM sys.columns AS c
 JOIN sys.tables AS t ON t.object_id = c.object_id
 JOIN sys.schemas AS s ON s.schema_id = t.schema_id

@@ -188,7 +188,7 @@ QueryResults TsqlProvider::enumerate(ObjectKind kind, const ObjectRef& ref, Enum
         return ResultsOf(
             executeIn(QStringLiteral("master"), Stmt::LoginServerRoles, {{"@name", name}}));
     case Enumeration::LoginDatabaseRoles:
-        NotYet("Listing logins' roles in every database");
+        return loginDatabaseRoles(kind == ObjectKind::Login ? name : QString());
     case Enumeration::FileGroupFiles:
         return ResultsOf(executeIn(ref.database, Stmt::FileGroupFiles, {{"@name", name}}));
     case Enumeration::FileGroupObjects:
@@ -196,6 +196,25 @@ QueryResults TsqlProvider::enumerate(ObjectKind kind, const ObjectRef& ref, Enum
     }
     throw EOleException(QStringLiteral("This enumeration is not available for this object."),
                         OleCode::NotImplemented);
+}
+
+QueryResults TsqlProvider::loginDatabaseRoles(const QString& login) {
+    Session& link = session();
+    const QList<ResultSet> sets = Sets(link.execute(statement(Stmt::LoginDatabaseRoles),
+                                                    {login.isNull() ? QStringLiteral("") : login}));
+    if (!sets.isEmpty() && !sets[0].rows.isEmpty() && !Flag(sets[0].rows.first(), 0)) {
+        const QString message =
+            QStringLiteral("'%1' is not a valid login or you do not have permission.").arg(login);
+        throw ESessionError(message, OleCode::Generic,
+                            {Diagnostic{QStringLiteral("42000"), 15007, message}});
+    }
+    QueryResults results({QStringLiteral("login"), QStringLiteral("database"),
+                          QStringLiteral("user"), QStringLiteral("role")},
+                         {});
+    if (sets.size() > 1)
+        for (const Row& row : sets[1].rows)
+            results.appendRow({Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3)});
+    return results;
 }
 
 } // namespace vorn::tsql

@@ -128,6 +128,16 @@ const StatementRegistry::Entry kCreates[] = {
     // %3 CHECK or NOCHECK (whether the rows there are checked), %4 NOT FOR REPLICATION or
     // nothing, %5 the expression; a check not enforced is switched off after.
     {Stmt::AddCheck, 8, "ALTER TABLE %1 WITH %3 ADD CONSTRAINT %2 CHECK %4(%5);%6"},
+    // %3 CHECK or NOCHECK, %4 the columns, %5 the referenced table and its columns, %6 the
+    // ON DELETE / ON UPDATE clauses, %7 NOT FOR REPLICATION or nothing; a key not enforced is
+    // switched off after.
+    {Stmt::AddForeignKey, 8,
+     "ALTER TABLE %1 WITH %3 ADD CONSTRAINT %2 FOREIGN KEY (%4) REFERENCES %5%6%7;%8"},
+    // Referential actions: SET NULL and SET DEFAULT came with 2005.
+    {Stmt::ActionNoAction, 8, "NO ACTION"},
+    {Stmt::ActionCascade, 8, "CASCADE"},
+    {Stmt::ActionSetNull, 9, "SET NULL"},
+    {Stmt::ActionSetDefault, 9, "SET DEFAULT"},
     // sp_addtype is deprecated from 2005 on; CREATE TYPE replaces it.
     {Stmt::CreateUserDatatype, 8, "EXEC sp_addtype @name, @type, @nulls;"},
     {Stmt::CreateUserDatatype, 9, "CREATE TYPE %1 FROM %2 %3;"},

@@ -150,12 +150,15 @@ QString TsqlProvider::callIn(const QString& database, const QString& statementTe
     QStringList markers;
     for (const auto& [valueName, value] : values) {
         const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Bool;
-        // Texts past 4000 characters (a procedure's body) need nvarchar(max), from 2005 on.
-        const bool longText = !number && m_info.majorVersion >= 9 && value.toString().size() > 4000;
-        declarations.append(QLatin1String(valueName) + (number ? QStringLiteral(" int")
-                                                        : longText
-                                                            ? QStringLiteral(" nvarchar(max)")
-                                                            : QStringLiteral(" nvarchar(4000)")));
+        // Texts past 4000 characters (a procedure's body, a long list of tables) need
+        // nvarchar(max); 2000 has ntext for them.
+        const bool longText = !number && value.toString().size() > 4000;
+        declarations.append(QLatin1String(valueName) +
+                            (number ? QStringLiteral(" int")
+                             : longText
+                                 ? (m_info.majorVersion >= 9 ? QStringLiteral(" nvarchar(max)")
+                                                             : QStringLiteral(" ntext"))
+                                 : QStringLiteral(" nvarchar(4000)")));
         markers.append(QStringLiteral("?"));
         parameters.append(value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0)
                                                             : value);
@@ -229,13 +232,6 @@ QList<LanguageDef> TsqlProvider::languages() {
     for (const Row& row : rows(Stmt::Languages))
         list.append({Text(row, 0), Text(row, 1)});
     return list;
-}
-
-void TsqlProvider::NotYet(const char* operation) {
-    throw EOleException(QStringLiteral("%1: This operation is not available for SQL Server "
-                                       "connections in this version.")
-                            .arg(QLatin1String(operation)),
-                        OleCode::NotImplemented);
 }
 
 } // namespace vorn::tsql

@@ -119,8 +119,6 @@ public:
     static int MajorVersionOf(const QString& productVersion);
 
 private:
-    // Raises the error every operation not yet carried out for SQL Server raises, naming it.
-    [[noreturn]] static void NotYet(const char* operation);
     Session& session();
     QString statement(const char* name) const;
     // The rows of the first result that has columns.
@@ -146,6 +144,8 @@ private:
     // A code object list (views, procedures, defaults, rules) with the text of a filtered one.
     QList<CodeObjectDef> codeObjects(const char* name, const QString& database,
                                      const NameFilter& filter);
+    // Every login's (or one login's) database role memberships across the databases.
+    QueryResults loginDatabaseRoles(const QString& login);
     // The rows of a table's child list and, for the lists that have one, its second result.
     ExecuteResult tableChildren(const char* name, const ObjectRef& table);
 

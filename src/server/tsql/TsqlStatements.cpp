@@ -231,6 +231,8 @@ QList<std::span<const StatementRegistry::Entry>> Tables() {
     return {std::span<const StatementRegistry::Entry>(kEntries),
             CollectionStatements(),
             TableChildStatements(),
+            TableSetStatements(),
+            LoginRoleStatements(),
             EnumerationStatements(),
             ChangeStatements(),
             MaintenanceStatements(),

@@ -58,9 +58,9 @@ inline constexpr const char* LogFiles = "LogFiles";
 inline constexpr const char* FullTextCatalogs = "FullTextCatalogs";
 
 // A table's children, each with @table (the table's three-part name, quoted).
-// position, name, datatype, length in bytes, precision, scale, allows nulls, in primary key,
-// identity, seed, increment, bound default name and owner, bound rule name and owner, DEFAULT
-// constraint name and text.
+// position, name, datatype, declared length (characters; -1 max), precision, scale, allows nulls,
+// in primary key, identity, seed, increment, bound default name and owner, bound rule name and
+// owner, DEFAULT constraint name and text.
 inline constexpr const char* Columns = "Columns";
 // Two results: index id, name, clustered, unique, primary key, unique constraint, ignore
 // duplicate keys, pad index, fill factor, no recompute, file group; then index id, key column,
@@ -74,6 +74,16 @@ inline constexpr const char* Triggers = "Triggers";
 // (0 no action, 1 cascade, 2 set null, 3 set default), enabled, not for replication; then id,
 // column, referenced column, in key order.
 inline constexpr const char* ForeignKeys = "ForeignKeys";
+
+// The children of several tables of one database, one statement per kind: @tables holds each
+// table's quoted two-part name preceded by its length in four digits. The same columns as the
+// single table's lists, each row led by its table's id (the index key columns too); the column
+// list first answers ord, id (NULL: no such table), name of each table asked for.
+inline constexpr const char* TableSetColumns = "TableSetColumns";
+inline constexpr const char* TableSetIndexes = "TableSetIndexes";
+inline constexpr const char* TableSetChecks = "TableSetChecks";
+inline constexpr const char* TableSetTriggers = "TableSetTriggers";
+inline constexpr const char* TableSetForeignKeys = "TableSetForeignKeys";
 
 // Enumerations (see Enumeration in Provider.h for what each lists). Values: @object (an
 // object's quoted two-part name), @name (a principal, role, file group or login), @arg.
@@ -90,6 +100,10 @@ inline constexpr const char* RoleMembers = "RoleMembers";
 inline constexpr const char* RolePrivilegeStatements = "RolePrivilegeStatements";
 inline constexpr const char* ServerRoleMembers = "ServerRoleMembers";
 inline constexpr const char* LoginServerRoles = "LoginServerRoles";
+// Server level, one value (a login, '' for all): first whether that login exists (1/0), then
+// login, database, user, role of every database role membership in the databases the
+// connected login can enter.
+inline constexpr const char* LoginDatabaseRoles = "LoginDatabaseRoles";
 inline constexpr const char* FileGroupFiles = "FileGroupFiles";
 inline constexpr const char* FileGroupObjects = "FileGroupObjects";
 inline constexpr const char* DatabaseFileGroups = "DatabaseFileGroups";
@@ -135,6 +149,16 @@ inline constexpr const char* AddRoleMember = "AddRoleMember";
 inline constexpr const char* DropRoleMember = "DropRoleMember";
 inline constexpr const char* AddServerRoleMember = "AddServerRoleMember";
 inline constexpr const char* DropServerRoleMember = "DropServerRoleMember";
+// Renames: sp_rename with @objname, @newname, @objtype inside the object's database; databases,
+// logins, users, roles, file groups and files by their own statements (%1 old, %2 new name).
+inline constexpr const char* Rename = "Rename";
+inline constexpr const char* RenameDatabase = "RenameDatabase";
+inline constexpr const char* RenameLogin = "RenameLogin";
+inline constexpr const char* RenameUser = "RenameUser";
+inline constexpr const char* RenameDatabaseRole = "RenameDatabaseRole";
+// %1 the database, %2 old and %3 new name (files: as literals).
+inline constexpr const char* RenameFileGroup = "RenameFileGroup";
+inline constexpr const char* RenameFile = "RenameFile";
 
 // Maintenance, space, bindings and export.
 inline constexpr const char* RebuildIndexes = "RebuildIndexes";
@@ -159,6 +183,12 @@ inline constexpr const char* AddColumn = "AddColumn";
 inline constexpr const char* CreateIndex = "CreateIndex";
 inline constexpr const char* AddKeyConstraint = "AddKeyConstraint";
 inline constexpr const char* AddCheck = "AddCheck";
+inline constexpr const char* AddForeignKey = "AddForeignKey";
+// The keywords of the referential actions a foreign key takes.
+inline constexpr const char* ActionNoAction = "ActionNoAction";
+inline constexpr const char* ActionCascade = "ActionCascade";
+inline constexpr const char* ActionSetNull = "ActionSetNull";
+inline constexpr const char* ActionSetDefault = "ActionSetDefault";
 inline constexpr const char* CreateUserDatatype = "CreateUserDatatype";
 inline constexpr const char* CreateFileGroup = "CreateFileGroup";
 inline constexpr const char* AddDataFile = "AddDataFile";
@@ -197,6 +227,8 @@ private:
 // The tables of statements by area, each in its own source file.
 std::span<const StatementRegistry::Entry> CollectionStatements();
 std::span<const StatementRegistry::Entry> TableChildStatements();
+std::span<const StatementRegistry::Entry> TableSetStatements();
+std::span<const StatementRegistry::Entry> LoginRoleStatements();
 std::span<const StatementRegistry::Entry> EnumerationStatements();
 std::span<const StatementRegistry::Entry> ChangeStatements();
 std::span<const StatementRegistry::Entry> MaintenanceStatements();

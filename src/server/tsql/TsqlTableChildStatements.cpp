@@ -6,12 +6,15 @@ namespace vorn::tsql {
 
 namespace {
 
+// Lengths are declared lengths: nvarchar and nchar (system types 231 and 239) keep two bytes a
+// character, max types -1.
 // A DEFAULT constraint and a bound default share syscolumns.cdefault; the constraint carries
 // category bit 2048. syscolumns.domain holds a bound rule or a column CHECK: rules only.
 const char kColumns2000[] = R"sql(SET NOCOUNT ON;
 DECLARE @id int;
 SET @id = OBJECT_ID(@table);
-SELECT c.colid AS position, c.name, ut.name AS datatype, c.length, c.xprec AS precision,
+SELECT c.colid AS position, c.name, ut.name AS datatype,
+       CASE WHEN c.xtype IN (231, 239) THEN c.length / 2 ELSE c.length END AS length, c.xprec AS precision,
        c.xscale AS scale, c.isnullable AS allow_nulls,
        CASE WHEN EXISTS (SELECT 1 FROM dbo.sysindexes AS ik
                          JOIN dbo.sysindexkeys AS k ON k.id = ik.id AND k.indid = ik.indid
@@ -40,7 +43,9 @@ ORDER BY c.colid;)sql";
 // (no parent); rule_object_id only bound rules. Identity values are sql_variant: cast.
 const char kColumns2005[] = R"sql(SET NOCOUNT ON;
 SELECT c.column_id AS position, c.name, TYPE_NAME(c.user_type_id) AS datatype,
-       c.max_length AS length, c.precision, c.scale, CAST(c.is_nullable AS int) AS allow_nulls,
+       CASE WHEN c.system_type_id IN (231, 239) AND c.max_length <> -1
+            THEN c.max_length / 2 ELSE c.max_length END AS length,
+       c.precision, c.scale, CAST(c.is_nullable AS int) AS allow_nulls,
        CASE WHEN EXISTS (SELECT 1 FROM sys.indexes AS i
                          JOIN sys.index_columns AS k
                            ON k.object_id = i.object_id AND k.index_id = i.index_id
