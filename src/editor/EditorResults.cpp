@@ -2,11 +2,9 @@
 
 #include "editor/HtmlResultPage.h"
 #include "editor/TextFile.h"
-#include "widgets/DataGrid.h"
 #include "widgets/ResultTable.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -15,15 +13,12 @@
 
 namespace vorn {
 
-QAbstractItemView* MakeResultView(QWidget* parent) {
-    auto* grid = new TDataGrid(parent);
+TResultGrid* MakeResultView(QWidget* parent) {
+    // One line per row at a fixed height (the grid's own way): long values are cut, not
+    // wrapped, so the small result panel shows as many rows as it can and scrolling never
+    // measures rows.
+    auto* grid = new TResultGrid(parent);
     grid->setObjectName(QStringLiteral("dgResult"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    // One line per row at a fixed height: long values are cut, not wrapped, so the small result
-    // panel shows as many rows as it can and scrolling never measures rows.
-    grid->setWordWrap(false);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     return grid;
 }
 
@@ -75,7 +70,8 @@ TEditorResults::~TEditorResults() {
 
 void TEditorResults::Clear(const QString& statement) {
     m_statement = statement;
-    dgResult->setModel(nullptr);
+    // The grid lets go of the rows before they go.
+    dgResult->setTable(nullptr);
     m_results.clear();
     m_shown = -1;
     cbResults->clear();
@@ -102,6 +98,20 @@ void TEditorResults::AppendRows(const QList<QVariantList>& rows) {
     m_results.back().rows->appendRows(rows);
 }
 
+void TEditorResults::SetResultSource(int index, const ResultSourceTable& source) {
+    if (index < 0 || index >= int(m_results.size()))
+        return;
+    m_results.at(size_t(index)).source = source;
+    if (index == m_shown)
+        dgResult->setSourceTable(source);
+}
+
+void TEditorResults::ForgetSources() {
+    for (Result& result : m_results)
+        result.source = {};
+    dgResult->clearSourceTable();
+}
+
 TResultTable* TEditorResults::CurrentResult() const {
     return m_shown >= 0 ? m_results.at(size_t(m_shown)).rows.get() : nullptr;
 }
@@ -114,7 +124,10 @@ void TEditorResults::ShowResult(int index) {
     if (index < 0 || index >= int(m_results.size()))
         return;
     m_shown = index;
-    dgResult->setModel(m_results.at(size_t(index)).rows.get());
+    const Result& result = m_results.at(size_t(index));
+    dgResult->setTable(result.rows.get());
+    if (!result.source.table.isEmpty())
+        dgResult->setSourceTable(result.source);
     cbResults->setCurrentIndex(index);
     if (HtmlShown())
         BuildHtmlView();
