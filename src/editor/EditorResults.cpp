@@ -95,7 +95,22 @@ void TEditorResults::BeginResult(const QList<ColumnInfo>& columns, const QString
 void TEditorResults::AppendRows(const QList<QVariantList>& rows) {
     if (m_results.empty())
         return;
-    m_results.back().rows->appendRows(rows);
+    TResultTable& table = *m_results.back().rows;
+    const bool first = table.rowCount() == 0;
+    table.appendRows(rows);
+    if (first && m_shown == int(m_results.size()) - 1)
+        FitColumns();
+}
+
+void TEditorResults::FitColumns() {
+    // The columns take the width of the first rows' values (the view measures the rows in
+    // sight, never all of a large result), up to a limit so one long value leaves the others
+    // in view.
+    dgResult->resizeColumnsToContents();
+    const int widest = qMax(120, dgResult->fontMetrics().averageCharWidth() * 40);
+    for (int column = 0; column < dgResult->model()->columnCount(); ++column)
+        if (dgResult->columnWidth(column) > widest)
+            dgResult->setColumnWidth(column, widest);
 }
 
 void TEditorResults::SetResultSource(int index, const ResultSourceTable& source) {
@@ -128,6 +143,8 @@ void TEditorResults::ShowResult(int index) {
     dgResult->setTable(result.rows.get());
     if (!result.source.table.isEmpty())
         dgResult->setSourceTable(result.source);
+    if (result.rows->rowCount() > 0)
+        FitColumns();
     cbResults->setCurrentIndex(index);
     if (HtmlShown())
         BuildHtmlView();

@@ -60,6 +60,8 @@ public:
     QPlainTextEdit* mmSource;
 
 private:
+    void FitColumns();
+
     struct Result {
         QList<ColumnInfo> columns;
         std::unique_ptr<TResultTable> rows;

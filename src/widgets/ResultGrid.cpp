@@ -96,7 +96,7 @@ void TResultGrid::setTable(TResultTable* table) {
         connect(m_table, &QAbstractItemModel::modelReset, this, &TResultGrid::forgetSort));
     if (m_table != m_own)
         m_tableConnections.append(connect(m_table, &QObject::destroyed, this, [this] {
-            // Gone without being taken away first: the grid's own (empty) table takes its place.
+            // Gone without being taken away first: the grid's own table takes its place.
             m_table = nullptr;
             m_source = {};
             m_keyColumns.clear();
