@@ -116,9 +116,13 @@ TEditorForm::TEditorForm(QWidget* owner, bool asMDIChild)
                           reinterpret_cast<qintptr>(this));
     });
     connect(m_runner, &TStatementRunner::resultStarted, this,
-            Guarded([this](const QList<ColumnInfo>& columns, int index) {
-                ResultStarted(columns, index);
+            Guarded([this](const QList<ColumnInfo>& columns, int index, const QString& database) {
+                ResultStarted(columns, index, database);
             }));
+    // Edits of the grid go through the window's runner, on the window's own session.
+    pnResults->dgResult->setExecutor([this](const QString& sql, const QVariantList& parameters) {
+        return m_runner->ExecuteNow(sql, parameters);
+    });
     connect(m_runner, &TStatementRunner::rowsArrived, this,
             [this](const QList<QVariantList>& rows) { pnResults->AppendRows(rows); });
     connect(m_runner, &TStatementRunner::finished, this,
@@ -411,8 +415,11 @@ void TEditorForm::ConnectionChanged() {
     TvnConnection* connection = Connection();
     m_runner->SetOpener(connection && connection->Connected() ? connection->QuerySessionOpener()
                                                               : TStatementRunner::Opener());
-    // A run of the previous session was cancelled: it reports nothing more.
+    // A run of the previous session was cancelled: it reports nothing more. Its results stay
+    // in view, but they came from another session: no edit of them goes to the new one.
     m_runningStatement = QString();
+    pnResults->ForgetSources();
+    pnResults->dgResult->setEditRefusal(QString());
     m_runIsScript = false;
     LastUsedDatabase.clear();
     cbDatabases->clear();

@@ -131,7 +131,8 @@ private:
     void StartRun(const QStringList& statements, bool isQuery, const QVariantList& parameters,
                   const QString& shownStatement);
     void RunFinished(int status, std::exception_ptr error, int failedStatement);
-    void ResultStarted(const QList<ColumnInfo>& columns, int statementIndex);
+    void ResultStarted(const QList<ColumnInfo>& columns, int statementIndex,
+                       const QString& database);
 
     TStatementRunner* m_runner; // owned (child)
     TEditorMRUs m_mrus;
@@ -140,6 +141,7 @@ private:
     QTimer m_journalTimer;
     QElapsedTimer m_elapsed;
     QString m_runningStatement;
+    QStringList m_runStatements; // the texts of the run going, by statement index
     bool m_runIsScript = false;
     int m_runResults = 0;
     QString m_outcome; // the outcome reported while the run was still going

@@ -4,10 +4,12 @@
 #include "editor/EditorForm.h"
 #include "editor/EditorResults.h"
 #include "editor/EditorTab.h"
+#include "editor/ResultSource.h"
 #include "editor/StatementRunner.h"
 
 #include "app/Broadcast.h"
 #include "app/ErrorHandler.h"
+#include "connection/vnConnection.h"
 #include "core/Errors.h"
 #include "data/ParameterMarkers.h"
 #include "widgets/SyntaxEditor.h"
@@ -91,22 +93,40 @@ void TEditorForm::StartRun(const QStringList& statements, bool isQuery,
     m_runResults = 0;
     m_outcome.clear();
     m_runningStatement = shownStatement;
+    m_runStatements = statements;
     if (!m_runner->Start(std::move(request))) {
         m_runningStatement = QString();
         m_runIsScript = false;
         return;
     }
+    // The session is busy until the run ends: the grid refuses edits meanwhile.
+    pnResults->dgResult->setEditRefusal(TStatementRunner::BusyMessage());
     m_elapsed.start();
     IdleTick();
     UpdateActions();
 }
 
-void TEditorForm::ResultStarted(const QList<ColumnInfo>& columns, int statementIndex) {
+void TEditorForm::ResultStarted(const QList<ColumnInfo>& columns, int statementIndex,
+                                const QString& database) {
     ++m_runResults;
     const QString caption =
         m_runIsScript ? tr("Batch %1, result %2").arg(statementIndex + 1).arg(m_runResults)
                       : tr("Result %1").arg(m_runResults);
     pnResults->BeginResult(columns, caption);
+    // Rows of one keyed table may be edited; every other result stays read-only.
+    const std::optional<TSingleTableQuery> query =
+        SingleTableOf(m_runStatements.value(statementIndex));
+    auto* server = qobject_cast<TssConnection*>(Connection());
+    if (!query || !server)
+        return;
+    try {
+        const ResultSourceTable source = FindKeyedSource(server->Server(), *query, database);
+        if (!source.table.isEmpty())
+            pnResults->SetResultSource(pnResults->ResultCount() - 1, source);
+    } catch (const std::exception&) {
+        // A table the object model cannot read is not edited: the result stays read-only.
+        return;
+    }
 }
 
 void TEditorForm::CancelStatement() {
@@ -145,6 +165,7 @@ void TEditorForm::RunFinished(int status, std::exception_ptr error, int failedSt
     const bool script = m_runIsScript;
     m_runningStatement = QString();
     m_runIsScript = false;
+    pnResults->dgResult->setEditRefusal(QString());
     UpdateActions();
     TEditorTab* tab = ActiveTab();
     if (status == int(ExecuteStatus::Cancelled)) {

@@ -2,11 +2,9 @@
 
 #include "editor/HtmlResultPage.h"
 #include "editor/TextFile.h"
-#include "widgets/DataGrid.h"
 #include "widgets/ResultTable.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -15,15 +13,12 @@
 
 namespace vorn {
 
-QAbstractItemView* MakeResultView(QWidget* parent) {
-    auto* grid = new TDataGrid(parent);
+TResultGrid* MakeResultView(QWidget* parent) {
+    // One line per row at a fixed height (the grid's own way): long values are cut, not
+    // wrapped, so the small result panel shows as many rows as it can and scrolling never
+    // measures rows.
+    auto* grid = new TResultGrid(parent);
     grid->setObjectName(QStringLiteral("dgResult"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    // One line per row at a fixed height: long values are cut, not wrapped, so the small result
-    // panel shows as many rows as it can and scrolling never measures rows.
-    grid->setWordWrap(false);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     return grid;
 }
 
@@ -75,7 +70,8 @@ TEditorResults::~TEditorResults() {
 
 void TEditorResults::Clear(const QString& statement) {
     m_statement = statement;
-    dgResult->setModel(nullptr);
+    // The grid lets go of the rows before they go.
+    dgResult->setTable(nullptr);
     m_results.clear();
     m_shown = -1;
     cbResults->clear();
@@ -99,7 +95,36 @@ void TEditorResults::BeginResult(const QList<ColumnInfo>& columns, const QString
 void TEditorResults::AppendRows(const QList<QVariantList>& rows) {
     if (m_results.empty())
         return;
-    m_results.back().rows->appendRows(rows);
+    TResultTable& table = *m_results.back().rows;
+    const bool first = table.rowCount() == 0;
+    table.appendRows(rows);
+    if (first && m_shown == int(m_results.size()) - 1)
+        FitColumns();
+}
+
+void TEditorResults::FitColumns() {
+    // The columns take the width of the first rows' values (the view measures the rows in
+    // sight, never all of a large result), up to a limit so one long value leaves the others
+    // in view.
+    dgResult->resizeColumnsToContents();
+    const int widest = qMax(120, dgResult->fontMetrics().averageCharWidth() * 40);
+    for (int column = 0; column < dgResult->model()->columnCount(); ++column)
+        if (dgResult->columnWidth(column) > widest)
+            dgResult->setColumnWidth(column, widest);
+}
+
+void TEditorResults::SetResultSource(int index, const ResultSourceTable& source) {
+    if (index < 0 || index >= int(m_results.size()))
+        return;
+    m_results.at(size_t(index)).source = source;
+    if (index == m_shown)
+        dgResult->setSourceTable(source);
+}
+
+void TEditorResults::ForgetSources() {
+    for (Result& result : m_results)
+        result.source = {};
+    dgResult->clearSourceTable();
 }
 
 TResultTable* TEditorResults::CurrentResult() const {
@@ -114,7 +139,12 @@ void TEditorResults::ShowResult(int index) {
     if (index < 0 || index >= int(m_results.size()))
         return;
     m_shown = index;
-    dgResult->setModel(m_results.at(size_t(index)).rows.get());
+    const Result& result = m_results.at(size_t(index));
+    dgResult->setTable(result.rows.get());
+    if (!result.source.table.isEmpty())
+        dgResult->setSourceTable(result.source);
+    if (result.rows->rowCount() > 0)
+        FitColumns();
     cbResults->setCurrentIndex(index);
     if (HtmlShown())
         BuildHtmlView();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "data/Session.h"
+#include "widgets/ResultGrid.h"
 
 #include <QList>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -20,7 +20,8 @@ class TResultTable;
 
 // The result panel of an SQL editor window: the tab "Data" holding "Grid" (the result sets of
 // the last run, the last one shown, the others a choice away) and "HTML" ("Content", the page
-// shown, and "Source", its text).
+// shown, and "Source", its text). The panel owns the rows of every result set; the grid shows
+// one of them at a time without a copy.
 class TEditorResults : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,11 @@ public:
     // A new result set starts; it becomes the one shown.
     void BeginResult(const QList<ColumnInfo>& columns, const QString& caption);
     void AppendRows(const QList<QVariantList>& rows);
+    // The table the result set at index was read from, with its key: the grid may edit it
+    // (when it shows that result, now or later).
+    void SetResultSource(int index, const ResultSourceTable& source);
+    // Makes every result read-only (they came from a session no longer the window's).
+    void ForgetSources();
 
     int ResultCount() const { return int(m_results.size()); }
     // The result shown in the grid (nullptr when there is none).
@@ -48,15 +54,18 @@ public:
     QTabWidget* pcResults; // the single tab "Data"
     QTabWidget* pcData;    // "Grid" and "HTML", tabs at the bottom
     QComboBox* cbResults;  // which result set the grid shows (hidden for one or none)
-    QAbstractItemView* dgResult;
+    TResultGrid* dgResult;
     QTabWidget* pcHTML; // "Content" and "Source"
     QTextBrowser* wbContent;
     QPlainTextEdit* mmSource;
 
 private:
+    void FitColumns();
+
     struct Result {
         QList<ColumnInfo> columns;
         std::unique_ptr<TResultTable> rows;
+        ResultSourceTable source; // no table: read-only
     };
     std::vector<Result> m_results;
     QString m_statement;
@@ -65,6 +74,6 @@ private:
 
 // Makes the view that shows a result table in the grid page: the one place that decides which
 // grid the editor uses.
-QAbstractItemView* MakeResultView(QWidget* parent);
+TResultGrid* MakeResultView(QWidget* parent);
 
 } // namespace vorn

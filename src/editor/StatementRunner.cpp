@@ -1,5 +1,6 @@
 #include "editor/StatementRunner.h"
 
+#include "core/Errors.h"
 #include "core/QuoteName.h"
 
 namespace vorn {
@@ -56,6 +57,39 @@ void TStatementRunner::Cancel() {
         m_session->cancel();
 }
 
+QString TStatementRunner::BusyMessage() {
+    return tr("A statement is running in this window: the change waits until it has ended or "
+              "been cancelled.");
+}
+
+ExecuteResult TStatementRunner::ExecuteNow(const QString& sql, const QVariantList& parameters) {
+    if (m_running.load())
+        throw Exception(BusyMessage());
+    if (!m_opener)
+        throw Exception(tr("The SQL editor is not bound to an open connection."));
+    Wait();
+    const quint64 generation = m_generation.load();
+    ExecuteResult result;
+    std::exception_ptr error;
+    m_running = true;
+    m_quiet = true;
+    m_worker = std::thread([&] {
+        try {
+            Session* s = session(generation);
+            post(generation, [this, sql] { emit statementSent(sql); });
+            result = s->execute(sql, parameters);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    m_worker.join();
+    m_quiet = false;
+    m_running = false;
+    if (error)
+        std::rethrow_exception(error);
+    return result;
+}
+
 void TStatementRunner::Wait() {
     if (m_worker.joinable())
         m_worker.join();
@@ -80,6 +114,8 @@ Session* TStatementRunner::session(quint64 generation) {
     // Opening may take a while (a login over the network): the lock is not held meanwhile.
     std::unique_ptr<Session> opened = m_opener();
     opened->setExecuteCompleteListener([this, generation](ExecuteStatus status) {
+        if (m_quiet.load())
+            return;
         post(generation, [this, status] { emit executeComplete(static_cast<int>(status)); });
     });
     std::lock_guard lock(m_sessionMutex);
@@ -105,6 +141,7 @@ void TStatementRunner::run(TRunRequest request, quint64 generation) {
         for (index = 0; index < request.Statements.size() && !m_cancelled.load(); ++index) {
             const QString text = request.Statements.at(index);
             post(generation, [this, text] { emit statementSent(text); });
+            const QString database = request.IsQuery ? s->currentDatabase() : QString();
             std::unique_ptr<Statement> statement = s->open(text, request.Parameters);
             if (!request.IsQuery) {
                 // A command's rows are not shown.
@@ -115,7 +152,9 @@ void TStatementRunner::run(TRunRequest request, quint64 generation) {
                 if (!statement->hasRows())
                     continue;
                 const QList<ColumnInfo> columns = statement->columns();
-                post(generation, [this, columns, index] { emit resultStarted(columns, index); });
+                post(generation, [this, columns, index, database] {
+                    emit resultStarted(columns, index, database);
+                });
                 int chunk = kFirstChunk;
                 while (!m_cancelled.load() && !statement->atEnd()) {
                     QList<Row> rows = statement->fetch(chunk);

@@ -46,6 +46,15 @@ public:
     // Cancels the running statement on the server; finished follows with Cancelled.
     void Cancel();
     bool IsRunning() const { return m_running.load(); }
+    // Runs one short statement (an edit of the result grid, posted by key) on the window's
+    // session, on a worker thread as every run is, and waits for it: the session is never used
+    // by two threads at once. Its outcome is not reported as a run's (no executeComplete, no
+    // finished); statementSent is. Raises a clear error while a run is going or without a
+    // connection, and the server's error as it came.
+    ExecuteResult ExecuteNow(const QString& sql, const QVariantList& parameters);
+    // The refusal ExecuteNow raises while a run is going (the editor shows it too).
+    static QString BusyMessage();
+
     // Blocks until the worker has ended (its last signals are still queued). For tests and
     // shutting down.
     void Wait();
@@ -60,8 +69,10 @@ signals:
     void databaseUsed(const QString& name);
     // A statement finished executing, with its status (before its rows are fetched).
     void executeComplete(int status);
-    // A result set with rows starts; rows follow in chunks.
-    void resultStarted(const QList<vorn::ColumnInfo>& columns, int statementIndex);
+    // A result set with rows starts; rows follow in chunks. `database` is the session's current
+    // database when the statement was sent (where its unqualified names point).
+    void resultStarted(const QList<vorn::ColumnInfo>& columns, int statementIndex,
+                       const QString& database);
     void rowsArrived(const QList<QVariantList>& rows);
     // The run ended: its status (ExecuteStatus), the error that ended it (null when none or
     // cancelled) and the index of the statement that failed (-1 when none).
@@ -78,6 +89,7 @@ private:
     std::unique_ptr<Session> m_session;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_quiet{false}; // an ExecuteNow: the session's outcome is not a run's
     std::atomic<quint64> m_generation{0};
     QString m_sessionDatabase;
 };

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <algorithm>
@@ -32,8 +33,8 @@ QString FieldText(const QVariant& value) {
 
 TResultGrid::TResultGrid(QWidget* parent)
     : QTableView(parent)
-    , m_table(new TResultTable(this)) {
-    setModel(m_table);
+    , m_own(new TResultTable(this))
+    , m_table(nullptr) {
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -43,14 +44,64 @@ TResultGrid::TResultGrid(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
+    // Sorting is ours, not QTableView's: it would sort at once by column 0 when switched on.
+    setSortingEnabled(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TResultGrid::headerClicked);
+    setTable(nullptr);
 }
 
-TResultGrid::~TResultGrid() = default;
+TResultGrid::~TResultGrid() {
+    // A table owned elsewhere may outlive the grid: it must not keep a poster into it.
+    if (m_table != m_own)
+        m_table->setPoster({});
+}
 
 void TResultGrid::setSession(Session* session) {
-    m_session = session;
-    if (!m_session)
+    if (!session) {
+        setExecutor({});
+        return;
+    }
+    setExecutor([session](const QString& sql, const QVariantList& parameters) {
+        return session->execute(sql, parameters);
+    });
+}
+
+void TResultGrid::setExecutor(Executor executor) {
+    m_executor = std::move(executor);
+    if (!m_executor)
         clearSourceTable();
+}
+
+void TResultGrid::setTable(TResultTable* table) {
+    if (!table)
+        table = m_own;
+    if (table == m_table)
+        return;
+    if (m_table)
+        clearSourceTable();
+    for (const QMetaObject::Connection& connection : std::as_const(m_tableConnections))
+        disconnect(connection);
+    m_tableConnections.clear();
+    m_table = table;
+    QItemSelectionModel* oldSelection = selectionModel();
+    setModel(m_table);
+    delete oldSelection;
+    forgetSort();
+    // Rows that arrive after a sort stand where they were added: the indicator would lie.
+    m_tableConnections.append(
+        connect(m_table, &QAbstractItemModel::rowsInserted, this, &TResultGrid::forgetSort));
+    m_tableConnections.append(
+        connect(m_table, &QAbstractItemModel::modelReset, this, &TResultGrid::forgetSort));
+    if (m_table != m_own)
+        m_tableConnections.append(connect(m_table, &QObject::destroyed, this, [this] {
+            // Gone without being taken away first: the grid's own table takes its place.
+            m_table = nullptr;
+            m_source = {};
+            m_keyColumns.clear();
+            setTable(nullptr);
+        }));
 }
 
 void TResultGrid::setColumns(const QStringList& names) {
@@ -71,16 +122,38 @@ int TResultGrid::rowCount() const {
     return m_table->rowCount();
 }
 
+void TResultGrid::forgetSort() {
+    m_sortColumn = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void TResultGrid::headerClicked(int section) {
+    if (section < 0 || section >= m_table->columnCount())
+        return;
+    const Qt::SortOrder order = section == m_sortColumn && m_sortOrder == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    m_table->sort(section, order);
+    m_sortColumn = section;
+    m_sortOrder = order;
+    horizontalHeader()->setSortIndicator(section, order);
+    horizontalHeader()->setSortIndicatorShown(true);
+}
+
 bool TResultGrid::setSourceTable(const ResultSourceTable& source) {
     clearSourceTable();
-    if (!m_session || source.table.isEmpty() || source.keyColumns.isEmpty())
+    if (!m_executor || source.table.isEmpty() || source.keyColumns.isEmpty())
         return false;
     QList<int> keys;
     for (const QString& name : source.keyColumns) {
-        const qsizetype column = m_table->columns().indexOf(name);
+        // Names compare as the server compares them: a result column typed "ID" is column id.
+        int column = -1;
+        for (int c = 0; c < m_table->columns().size() && column < 0; ++c)
+            if (m_table->columns().at(c).compare(name, Qt::CaseInsensitive) == 0)
+                column = c;
         if (column < 0)
             return false;
-        keys.append(int(column));
+        keys.append(column);
     }
     m_source = source;
     m_keyColumns = keys;
@@ -105,6 +178,11 @@ QString TResultGrid::readOnlyMessage() {
 }
 
 bool TResultGrid::post(int row, int column, const QVariant& value) {
+    if (!m_editRefusal.isEmpty()) {
+        // An editor opened before the session got busy is closed after: nothing is posted.
+        ShowErrorBox(tr("The change was not saved: %1").arg(m_editRefusal));
+        return false;
+    }
     const QString target = QuoteName(m_source.database) + QLatin1Char('.') +
                            QuoteName(m_source.owner) + QLatin1Char('.') + QuoteName(m_source.table);
     QStringList conditions;
@@ -123,7 +201,7 @@ bool TResultGrid::post(int row, int column, const QVariant& value) {
     try {
         // The key must name exactly one row before anything is changed.
         const ExecuteResult counted =
-            m_session->execute(QStringLiteral("SELECT COUNT(*) FROM ") + target + where, keyValues);
+            m_executor(QStringLiteral("SELECT COUNT(*) FROM ") + target + where, keyValues);
         qint64 matching = -1;
         if (!counted.resultSets.isEmpty() && !counted.resultSets.first().rows.isEmpty())
             matching = counted.resultSets.first().rows.first().value(0).toLongLong();
@@ -140,7 +218,7 @@ bool TResultGrid::post(int row, int column, const QVariant& value) {
         }
         QVariantList parameters{IsNullValue(value) ? QVariant() : value};
         parameters.append(keyValues);
-        const ExecuteResult updated = m_session->execute(
+        const ExecuteResult updated = m_executor(
             QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") +
                 QuoteName(m_table->columns().at(column)) + QStringLiteral(" = ?") + where,
             parameters);
@@ -163,6 +241,10 @@ bool TResultGrid::post(int row, int column, const QVariant& value) {
 bool TResultGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool userAsks = trigger == DoubleClicked || trigger == EditKeyPressed ||
                           trigger == AnyKeyPressed || trigger == SelectedClicked;
+    if (userAsks && index.isValid() && !m_editRefusal.isEmpty()) {
+        ShowMessage(m_editRefusal);
+        return false;
+    }
     if (userAsks && index.isValid() && !isEditable()) {
         ShowMessage(readOnlyMessage());
         return false;

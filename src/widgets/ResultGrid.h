@@ -3,11 +3,13 @@
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
+#include <functional>
 
 namespace vorn {
 
 class Session;
 class TResultTable;
+struct ExecuteResult;
 
 // The table a result's cells may be written back to: one table with a primary or unique key.
 struct ResultSourceTable {
@@ -19,14 +21,20 @@ struct ResultSourceTable {
 
 // The result grid of the SQL editor: a view over a result streamed into a TResultTable (a
 // million rows of ten columns scroll smoothly: every row has the same height, so the view never
-// measures rows), with copying and, for a result from one keyed table, editing.
+// measures rows), with copying, sorting by a header click and, for a result from one keyed
+// table, editing.
 //
-// Use:
+// Use, with rows the grid holds itself:
 //   grid.setSession(&session);                 // where edits are posted; not owned
 //   grid.setColumns({"id", "name"});           // a new result: the old rows go
 //   grid.appendRows(chunk);                    // as rows arrive (RowFetcher::chunkReady)
 //   grid.setSourceTable({"Bookshop", "dbo", "Authors", {"id"}});   // makes it editable
 //   grid.clear(); grid.rowCount();
+// or showing a table that something else owns and fills (the SQL editor keeps every result set
+// of a script and shows one at a time):
+//   grid.setExecutor(runOnTheWindowsSession);  // edits go through the caller's own runner
+//   grid.setTable(results[i]);                 // not owned; nullptr shows the grid's own again
+//   grid.setSourceTable(sourceOf[i]);
 //
 // Copy (Ctrl+C, or the context menu's "Copy" and "Copy with column names") puts the selected
 // cells on the clipboard as tab-separated text: one line per row from the first selected row to
@@ -46,8 +54,21 @@ public:
     explicit TResultGrid(QWidget* parent = nullptr);
     ~TResultGrid() override;
 
+    // Runs one statement with positional parameters for a post and returns its outcome; raises
+    // the server's error.
+    using Executor =
+        std::function<ExecuteResult(const QString& sql, const QVariantList& parameters)>;
+    // Posts go straight to this session (not owned): for a grid whose session no other thread
+    // uses.
     void setSession(Session* session);
-    // A new result with these columns: rows, source table and edits of the last one go.
+    // Posts go through this; an empty one makes every result read-only.
+    void setExecutor(Executor executor);
+
+    // Shows a result table owned elsewhere (it must outlive its showing, or be destroyed, which
+    // the grid notices); nullptr shows the grid's own table again. The source table goes.
+    void setTable(TResultTable* table);
+    // A new result with these columns in the table shown: rows, source table and edits of the
+    // last one go.
     void setColumns(const QStringList& names);
     void appendRows(const QList<QVariantList>& rows);
     void clear();
@@ -59,6 +80,10 @@ public:
     bool setSourceTable(const ResultSourceTable& source);
     void clearSourceTable();
     bool isEditable() const;
+    // While not empty, an attempt to edit shows this instead (the session is busy with a
+    // statement) and no change is posted.
+    void setEditRefusal(const QString& message) { m_editRefusal = message; }
+    const QString& editRefusal() const { return m_editRefusal; }
 
     void setCopyWithHeaders(bool withHeaders) { m_copyWithHeaders = withHeaders; }
     bool copyWithHeaders() const { return m_copyWithHeaders; }
@@ -76,9 +101,16 @@ protected:
 
 private:
     bool post(int row, int column, const QVariant& value);
+    void headerClicked(int section);
+    void forgetSort();
 
-    TResultTable* m_table; // owned by this view (its child)
-    Session* m_session = nullptr;
+    TResultTable* m_own;   // the grid's own table (its child)
+    TResultTable* m_table; // the table shown: m_own or one owned elsewhere
+    QList<QMetaObject::Connection> m_tableConnections;
+    Executor m_executor;
+    QString m_editRefusal;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     ResultSourceTable m_source;
     QList<int> m_keyColumns; // result columns of the key, when editable
     bool m_copyWithHeaders = false;

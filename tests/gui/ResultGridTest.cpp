@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -183,4 +184,36 @@ TEST_F(EditableGrid, AKeyThatMatchesNoRowOrTwoRowsChangesNothing) {
                                                  "key values any more."));
     EXPECT_EQ(grid.table()->value(1, 1), QVariant(QStringLiteral("two")));
     EXPECT_EQ(labels(), (QStringList{"one", "three"}));
+}
+
+// The SQL editor keeps the rows of every result set itself; the grid shows one at a time.
+TEST_F(EditableGrid, ShowsATableOwnedElsewhereAndLetsGoOfIt) {
+    ASSERT_TRUE(grid.setSourceTable(source({QStringLiteral("id")})));
+    auto other = std::make_unique<TResultTable>();
+    other->setColumns({QStringLiteral("id"), QStringLiteral("label")});
+    other->appendRows({{3, QStringLiteral("three")}, {1, QStringLiteral("one")}});
+    grid.setTable(other.get());
+    EXPECT_EQ(grid.model(), other.get());
+    EXPECT_EQ(grid.rowCount(), 2);
+    // The source table belonged to the rows shown before.
+    EXPECT_FALSE(grid.isEditable());
+    ASSERT_TRUE(grid.setSourceTable(source({QStringLiteral("id")})));
+    EXPECT_TRUE(change(1, 1, QStringLiteral("uno")));
+    EXPECT_EQ(labels(), (QStringList{"uno", "two", "three"}));
+
+    // A header click sorts the rows shown.
+    grid.horizontalHeader()->setSectionsClickable(true);
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid.horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(other->value(0, 0), QVariant(1));
+
+    // Gone while shown: the grid's own table (with the rows it was given) takes its place,
+    // read-only.
+    other.reset();
+    EXPECT_EQ(grid.model(), grid.table());
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_FALSE(grid.isEditable());
+    grid.setColumns({QStringLiteral("a")});
+    grid.appendRows({{1}});
+    EXPECT_EQ(grid.rowCount(), 1);
 }

@@ -65,11 +65,19 @@ ScreenshotSeam::~ScreenshotSeam() {
     SetDialogSeam(m_previous);
 }
 
-QMessageBox::StandardButton ScreenshotSeam::message(QWidget*, QMessageBox::Icon,
+QMessageBox::StandardButton ScreenshotSeam::message(QWidget* parent, QMessageBox::Icon icon,
                                                     const QString& caption, const QString& text,
-                                                    QMessageBox::StandardButtons,
+                                                    QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton) {
     std::fprintf(stderr, "[%s] %s\n", qPrintable(caption), qPrintable(text));
+    if (!m_nextMessage.isEmpty()) {
+        QMessageBox box(icon, caption, text, buttons, parent);
+        box.setDefaultButton(defaultButton);
+        box.show();
+        SavePicture(box, m_folder, m_nextMessage);
+        box.hide();
+        m_nextMessage.clear();
+    }
     return defaultButton == QMessageBox::NoButton ? QMessageBox::Ok : defaultButton;
 }
 

@@ -27,6 +27,8 @@ public:
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     int exec(QDialog& dialog) override;
+    // The next message box is shown and photographed as <name>.png before it is answered.
+    void PhotographNextMessage(const QString& name) { m_nextMessage = name; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }
@@ -39,6 +41,7 @@ private:
     void PhotographOptionsPages(QDialog& dialog);
 
     QDir m_folder;
+    QString m_nextMessage;
     DialogSeam* m_previous;
 };
 

@@ -17,12 +17,15 @@
 #include "core/SettingsKeys.h"
 #include "editor/EditorForm.h"
 #include "editor/EditorResults.h"
+#include "widgets/ResultGrid.h"
 #include "widgets/SyntaxEditor.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QTabWidget>
@@ -57,9 +60,17 @@ void SaveImageSheet(const vorn::TImagesDataModule& images, const QDir& folder) {
     vorn::tools::SavePicture(label, folder, QStringLiteral("image-lists"));
 }
 
-// The SQL editor maximised in the main window: a result in the grid, the same as an HTML page,
-// the parameters dialog of a query with markers, and a long statement running with its Cancel.
-void PhotographEditor(QWidget& mainForm, vorn::TEditorForm& editor, const QDir& folder) {
+// Presses a key in a widget as the user would.
+void PressKey(QWidget* widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+// The SQL editor maximised in the main window: a result in the grid, a cell of it being edited,
+// the refusal to edit a join's result, the result as an HTML page, the parameters dialog of a
+// query with markers, and a long statement running with its Cancel.
+void PhotographEditor(QWidget& mainForm, vorn::TEditorForm& editor, const QDir& folder,
+                      vorn::tools::ScreenshotSeam& seam) {
     using namespace vorn;
     if (editor.SubWindow())
         editor.SubWindow()->showMaximized();
@@ -72,9 +83,34 @@ void PhotographEditor(QWidget& mainForm, vorn::TEditorForm& editor, const QDir& 
     editor.ExecuteStatement();
     editor.WaitForIdle();
     tools::SavePicture(mainForm, folder, QStringLiteral("editor-grid"));
+
+    // Rows of one keyed table: F2 opens a cell; Escape leaves it as it was.
+    TResultGrid* grid = editor.pnResults->dgResult;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    PressKey(grid, Qt::Key_F2);
+    if (auto* cell = grid->viewport()->findChild<QLineEdit*>()) {
+        cell->setText(QStringLiteral("A title being changed"));
+        tools::SavePicture(mainForm, folder, QStringLiteral("editor-editing"));
+        PressKey(cell, Qt::Key_Escape);
+    } else {
+        std::fprintf(stderr, "the result of one keyed table did not open for editing\n");
+    }
     editor.pnResults->pcData->setCurrentWidget(editor.pnResults->pcHTML);
     tools::SavePicture(mainForm, folder, QStringLiteral("editor-html"));
     editor.pnResults->pcData->setCurrentIndex(0);
+
+    // A join's rows are read-only: an attempt to edit says so.
+    editor.ActiveEditor()->setText(
+        QStringLiteral("SELECT b.Title, p.Name FROM Books b\n"
+                       "JOIN Publishers p ON p.PublisherId = b.PublisherId\n"));
+    editor.ActiveEditor()->setCursorPosition(0, 0);
+    editor.ExecuteStatement();
+    editor.WaitForIdle();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    seam.PhotographNextMessage(QStringLiteral("editor-read-only"));
+    PressKey(grid, Qt::Key_F2);
 
     // The seam photographs the parameters dialog and cancels it.
     editor.ActiveEditor()->setText(
@@ -137,7 +173,7 @@ int main(int argc, char* argv[]) {
     mainForm->UpdateWindowList();
     tools::SavePicture(*mainForm, folder, QStringLiteral("main-window"));
     if (editor)
-        PhotographEditor(*mainForm, *editor, folder);
+        PhotographEditor(*mainForm, *editor, folder, seam);
 
     ShowConnectDialog();
     ShowOptionsDialog();

@@ -5,6 +5,7 @@
 #include "core/vnStorage.h"
 #include "editor/EditorMRUs.h"
 #include "editor/HtmlResultPage.h"
+#include "editor/ResultSource.h"
 #include "editor/StatementAtCaret.h"
 #include "editor/TextFile.h"
 
@@ -85,6 +86,44 @@ TEST(StatementAtCaret, ScriptsSplitAtGoLinesOnly) {
         SplitScriptAtGo(script),
         QStringList({"SELECT 1", "/* a comment\nGO\n*/ SELECT 2; SELECT 3", "SELECT 'GO'\n"}));
     EXPECT_TRUE(SplitScriptAtGo("GO\n  \nGO").isEmpty());
+}
+
+// Which queries read rows of one table, and the table's name parts as written.
+TEST(ResultSource, OnlyASelectOfPlainColumnsFromOneTableNamesItsTable) {
+    struct Case {
+        const char* query;
+        const char* database; // nullptr: no single table
+        const char* owner;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Books", "", "", "Books"},
+        {"select top (5) percent b.*, id FROM dbo.Books b WHERE x = ? ORDER BY 1;", "", "dbo",
+         "Books"},
+        {"SELECT [a]]b] FROM \"My Db\"..[Odd]]Name] AS o", "My Db", "", "Odd]Name"},
+        {"SELECT id FROM Shop.sales.Promotions OPTION (MAXDOP 1)", "Shop", "sales", "Promotions"},
+        {"SELECT id FROM srv.Shop.dbo.T", nullptr, nullptr, nullptr}, // another server
+        {"SELECT id FROM #Work", nullptr, nullptr, nullptr},
+        {"SELECT id FROM T; DELETE FROM T", nullptr, nullptr, nullptr},
+        {"SELECT id FROM T WHERE id IN (SELECT id FROM U)", nullptr, nullptr, nullptr},
+        {"SELECT id FROM T WITH (NOLOCK)", nullptr, nullptr, nullptr},
+        {"SELECT id, name INTO Copy FROM T", nullptr, nullptr, nullptr},
+        {"SELECT MAX(id) FROM T", nullptr, nullptr, nullptr},
+        {"SELECT id FROM T GROUP BY id", nullptr, nullptr, nullptr},
+        {"SELECT id FROM [unclosed", nullptr, nullptr, nullptr},
+        {"SELECT 1", nullptr, nullptr, nullptr},
+        {"UPDATE T SET id = 1", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const std::optional<TSingleTableQuery> query = SingleTableOf(QString::fromUtf8(c.query));
+        ASSERT_EQ(query.has_value(), c.database != nullptr);
+        if (!query)
+            continue;
+        EXPECT_EQ(query->Database, QString::fromUtf8(c.database));
+        EXPECT_EQ(query->Owner, QString::fromUtf8(c.owner));
+        EXPECT_EQ(query->Table, QString::fromUtf8(c.table));
+    }
 }
 
 TEST(TextFile, ReadsByByteOrderMarkAndWritesAsItWasRead) {
