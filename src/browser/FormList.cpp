@@ -1,5 +1,10 @@
 #include "browser/BrowserPanes.h"
+#include "browser/FileGroupPropsForm.h"
+#include "browser/FullTextCatalogPropsForm.h"
+#include "browser/LogFilePropsForm.h"
 #include "browser/ScriptOnlyPane.h"
+#include "browser/SysDatatypePropsForm.h"
+#include "browser/UserDefinedDatatypePropsForm.h"
 
 #include <array>
 
@@ -13,6 +18,10 @@ public:
     explicit TRSStub(QWidget* owner)
         : TBrowserRSParentForm(owner, false) {}
 };
+
+template <typename Pane> TBrowserRSParentForm* Make(QWidget* owner) {
+    return new Pane(owner);
+}
 
 TBrowserRSParentForm* ScriptOnly(QWidget* owner) {
     return new TScriptOnlyPane(owner, TScriptOnlyPane::SingleScript::Plain);
@@ -28,10 +37,15 @@ using FactoryTable = std::array<PropertyPaneFactory, 33>;
 // single table with the browser's script options, as the table pane will).
 FactoryTable InitialFactories() {
     FactoryTable table{};
-    for (const TDBNodeType kind : {dnView, dnStoredProc, dnUser, dnDefault, dnRule, dnRole, dnLogin,
-                                   dnDatabase, dnUserDatatype})
+    for (const TDBNodeType kind :
+         {dnView, dnStoredProc, dnUser, dnDefault, dnRule, dnRole, dnLogin, dnDatabase})
         table[kind] = &ScriptOnly;
     table[dnTable] = &ScriptOnlyWithOptions;
+    table[dnUserDatatype] = &Make<TDMOUserDefinedDatatypePropsForm>;
+    table[dnSystemDatatype] = &Make<TDMOSysDatatypePropsForm>;
+    table[dnFileGroup] = &Make<TDMOFileGroupPropsForm>;
+    table[dnLogFile] = &Make<TDMOLogFilePropsForm>;
+    table[dnFullText] = &Make<TDMOFullTextCatalogPropsForm>;
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QTabWidget;
 
@@ -48,6 +49,14 @@ public:
                                 const std::function<void(int row)>& action);
 
 protected:
+    // The selected objects of the pane's own kind, in selection order.
+    template <typename T> QList<std::shared_ptr<T>> SelectedAs() const {
+        QList<std::shared_ptr<T>> objects;
+        for (const auto& object : SelectedObjects)
+            if (auto typed = std::dynamic_pointer_cast<T>(object))
+                objects.append(std::move(typed));
+        return objects;
+    }
     // Adds a tab; `load` fills it from SelectedObjects when it is the active tab at a refresh.
     void AddTab(QWidget* page, const QString& caption, std::function<void()> load);
     // Adds a grid tab: the pane defines its fields; `rows` gives the rows for SelectedObjects.
