@@ -2,7 +2,8 @@
 # Saves PNG pictures of the program's windows: the main window with a data browser and a SQL
 # editor open, the SQL editor with a result in the grid, as an HTML page, its parameters dialog
 # and a long statement running with its Cancel, the connect dialog, the registration dialog,
-# every Options page and the About box. Runs on the offscreen platform against a fresh sandbox
+# every Options page, the About box, a property pane with a selection on each tab and the Script
+# Options window. Runs on the offscreen platform against a fresh sandbox
 # in a temporary settings folder, so it needs no display and leaves the user's settings alone.
 # Usage: tools/screenshots.sh [output folder]   (default: /tmp/vorn-screens)
 set -euo pipefail

@@ -46,6 +46,7 @@ TPaneGrid* TPropertyPane::AddGridTab(const QString& caption,
     AddTab(grid, caption, [this, grid, rows = std::move(rows)] {
         grid->BeginLoad(int(SelectedObjects.size()));
         grid->EndLoad(rows());
+        grid->fitColumnsToContents();
     });
     return grid;
 }

@@ -90,6 +90,7 @@ void TScriptTab::Load(const ServerObjectList& objects, int singleType, bool excl
         rows.append({objects.at(i)->Name(), scripts.value(i)});
     grdScripts->BeginLoad(int(objects.size()));
     grdScripts->EndLoad(rows);
+    grdScripts->resizeColumnToContents(grdScripts->Table().fieldIndex(QStringLiteral("Name")));
     Parser->hide();
     grdScripts->show();
 }
