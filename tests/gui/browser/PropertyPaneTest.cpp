@@ -18,6 +18,7 @@
 #include "server/script/ScriptFlags.h"
 #include "widgets/SyntaxEditor.h"
 
+#include <QItemSelectionModel>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,38 @@ TEST_F(PropertyPaneTest, ScriptOptionsNotificationReloadsTheScriptTab) {
     EXPECT_FALSE(EditorText(frame).contains("DROP TABLE")) << "posted, not sent";
     ProcessPosted();
     EXPECT_TRUE(EditorText(frame).contains("DROP TABLE")) << EditorText(frame).toStdString();
+}
+
+// A grid action works through the selected rows in the order its pane asks for; an error ends
+// the run with the rows before it done.
+TEST(PropertyPaneRowsTest, GridActionsFollowTheSelectionOrderAndStopAtAnError) {
+    TPaneGrid grid;
+    grid.DefineFields({{QStringLiteral("Name"), TMemTable::FieldType::String}});
+    grid.BeginLoad(1);
+    grid.EndLoad({{"a"}, {"b"}, {"c"}, {"d"}});
+    grid.selectionModel()->clearSelection();
+    for (const int row : {2, 0, 3})
+        grid.selectionModel()->select(grid.model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto names = [&grid](TPropertyPane::RowOrder order) {
+        QStringList visited;
+        TPropertyPane::ForSelectedRows(
+            grid, order, [&](int row) { visited << grid.Table().value(row, "Name").toString(); });
+        return visited;
+    };
+    EXPECT_EQ(names(TPropertyPane::RowOrder::AsSelected), QStringList({"c", "a", "d"}));
+    EXPECT_EQ(names(TPropertyPane::RowOrder::LastFirst), QStringList({"d", "a", "c"}));
+
+    QStringList done;
+    EXPECT_THROW(
+        TPropertyPane::ForSelectedRows(grid, TPropertyPane::RowOrder::AsSelected,
+                                       [&](int row) {
+                                           if (row == 0)
+                                               throw EOleException("refused", 1);
+                                           done << grid.Table().value(row, "Name").toString();
+                                       }),
+        EOleException);
+    EXPECT_EQ(done, QStringList({"c"}));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
-// The selection read of the browser's list control, for the pane tests only, while the control
-// itself is not built: rows hold the name in column 0 and the owner in column 1, and a selected
-// row's live object is fetched again from the database by name (and owner).
+// The selection read of the browser's list control while the control itself is still its bare
+// interface (the build defines VORN_TREE_STAND_IN only then), so that the property panes link
+// and their tests run: rows hold the name in column 0 and the owner in column 1, and a selected
+// row's live object is fetched again from the database by name (and owner). Once the control is
+// built this file compiles to nothing.
+#ifdef VORN_TREE_STAND_IN
 #include "browser/DMOVirtualStringTree.h"
 #include "server/Database.h"
 #include "server/ObjectKinds.h"
@@ -22,3 +25,5 @@ void TDMOVirtualStringTree::GetSelectedObjects(QList<std::shared_ptr<ServerObjec
 }
 
 } // namespace vorn
+
+#endif
