@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -143,8 +144,13 @@ void TScriptOptionsForm::ConstraintsClicked(bool checked) {
 
 void TScriptOptionsForm::BoxChanged() {
     StoreBrackets();
-    if (m_notifyTarget)
-        PostWindowMessage(m_notifyTarget, WindowMessage::ScriptOptionsChanged);
+    if (!m_notifyTarget)
+        return;
+    // One click can change several boxes (the combined constraint box checks five): a
+    // notification still waiting already covers them, so the pane reloads its script once.
+    QCoreApplication::removePostedEvents(
+        m_notifyTarget, WindowMessageEventType(WindowMessage::ScriptOptionsChanged));
+    PostWindowMessage(m_notifyTarget, WindowMessage::ScriptOptionsChanged);
 }
 
 void TScriptOptionsForm::StoreBrackets() {

@@ -161,5 +161,32 @@ TEST_F(ScriptOptionsTest, BracketBoxReloadsTheNotifiedPaneAtOnce) {
     EXPECT_EQ(frame->ScriptTab()->Parser->text(), table->Script(4));
 }
 
+// A pane that counts the notifications it receives.
+class TCountingPane : public TPropertyPane {
+public:
+    using TPropertyPane::TPropertyPane;
+    void ScriptOptionsChanged() override { ++notified; }
+    int notified = 0;
+};
+
+// Every change is told to the pane; one click that changes several boxes is told once.
+TEST_F(ScriptOptionsTest, EachClickNotifiesThePaneOnce) {
+    TCountingPane counter(&window);
+    form->SetNotifyTarget(&counter);
+    form->show();
+    ProcessPosted();
+    counter.notified = 0;
+
+    form->chkHeaders->click();
+    ProcessPosted();
+    EXPECT_EQ(counter.notified, 1);
+    form->chkConstraints->click(); // checks the five sub-boxes too
+    ProcessPosted();
+    EXPECT_EQ(counter.notified, 2);
+    form->chkPermissions->click();
+    ProcessPosted();
+    EXPECT_EQ(counter.notified, 3);
+}
+
 } // namespace
 } // namespace vorn::test
