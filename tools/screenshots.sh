@@ -3,7 +3,8 @@
 # editor open, the SQL editor with a result in the grid, a cell of it being edited, the refusal
 # to edit a join's result, the result as an HTML page, its parameters dialog and a long
 # statement running with its Cancel, the connect dialog, the registration dialog,
-# every Options page and the About box. Runs on the offscreen platform against a fresh sandbox
+# every Options page, the About box, a property pane with a selection on each tab and the Script
+# Options window. Runs on the offscreen platform against a fresh sandbox
 # in a temporary settings folder, so it needs no display and leaves the user's settings alone.
 # Usage: tools/screenshots.sh [output folder]   (default: /tmp/vorn-screens)
 set -euo pipefail

@@ -1,6 +1,7 @@
 // Takes pictures of the program's windows for review: run through tools/screenshots.sh.
 // The windows are the program's own, built as at start-up against the sandbox server in the
 // settings folder of VORN_HOME; nothing is written to the settings file.
+#include "PanePictures.h"
 #include "ScreenshotSeam.h"
 
 #include "app/AboutForm.h"
@@ -174,6 +175,7 @@ int main(int argc, char* argv[]) {
     tools::SavePicture(*mainForm, folder, QStringLiteral("main-window"));
     if (editor)
         PhotographEditor(*mainForm, *editor, folder, seam);
+    tools::PhotographPanes(AppObject().CurrentConnection(), folder);
 
     ShowConnectDialog();
     ShowOptionsDialog();
