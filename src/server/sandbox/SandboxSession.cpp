@@ -1,5 +1,6 @@
 #include "server/sandbox/SandboxSession.h"
 
+#include "core/CodeText.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
@@ -157,6 +158,7 @@ void SandboxSession::openFile(const QString& path) {
     sqlite3_create_function(db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, &SqlLen,
                             nullptr, nullptr);
     sqlite3_create_function(db, "db_name", 0, SQLITE_UTF8, this, &SqlDbName, nullptr, nullptr);
+    RegisterSqlFunctions(db, this);
     sqlite3_progress_handler(db, 1000, &Progress, this);
     sqlite3* old = m_db;
     m_db = db;
@@ -255,6 +257,88 @@ QString SandboxSession::tableName(const QString& database, const QString& owner,
         return {};
     return prefix +
            SqliteDb::quoteIdentifier(DataTableName(row.at(0).toString(), row.at(1).toString()));
+}
+
+QVariantList SandboxSession::catalogObject(const QString& database, const QString& owner,
+                                           const QString& name) {
+    const QString db = database.isEmpty() ? m_current : database;
+    const QString select = QStringLiteral("SELECT owner, id FROM sb_objects WHERE name = ? AND "
+                                          "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
+    SqliteDb& catalog = m_provider->databaseDb(db);
+    return owner.isEmpty()
+               ? catalog
+                     .rows(select + QStringLiteral("ORDER BY owner = ? DESC, owner = 'dbo' DESC "
+                                                   "LIMIT 1"),
+                           {name, m_provider->userNameOf(db, m_login)})
+                     .value(0)
+               : catalog.rows(select + QStringLiteral("AND owner = ?"), {name, owner}).value(0);
+}
+
+void SandboxSession::requireAccess(const QString& database, const QString& owner,
+                                   const QString& name, const QString& privilege) {
+    const QString db = database.isEmpty() ? m_current : database;
+    const QString user = m_provider->userNameOf(db, m_login);
+    if (user.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+        return; // the database's owner and sysadmins may do anything
+    const QVariantList object = catalogObject(db, owner, name);
+    if (object.isEmpty())
+        return; // the session's own tables (the database list)
+    const QString objectOwner = object.at(0).toString();
+    if (privilege != QLatin1String("TRUNCATE")) {
+        m_provider->requireObjectPermission(db, objectOwner, name, privilege);
+        return;
+    }
+    // TRUNCATE TABLE needs ALTER on the table: its owner, db_owner or db_ddladmin.
+    const QStringList roles = FixedDatabaseRoles();
+    const int mask = m_provider->fixedRoleMaskOf(db, m_login);
+    const auto hasRole = [&](const char* role) {
+        const qsizetype bit = roles.indexOf(QLatin1String(role));
+        return bit >= 0 && (mask & (1 << bit)) != 0;
+    };
+    if (objectOwner.compare(user, Qt::CaseInsensitive) == 0 || hasRole("db_owner") ||
+        hasRole("db_ddladmin"))
+        return;
+    RaiseServerError(1088, QStringLiteral("Cannot find the object \"%1\" because it does not "
+                                          "exist or you do not have permissions.")
+                               .arg(name));
+}
+
+QString SandboxSession::columnType(const QString& database, const QString& owner,
+                                   const QString& table, const QString& column) {
+    const QString db = database.isEmpty() ? m_current : database;
+    const QVariantList object = catalogObject(db, owner, table);
+    if (object.isEmpty())
+        return {};
+    return m_provider->databaseDb(db)
+        .scalar(QStringLiteral("SELECT coalesce(t.base_type, c.datatype) FROM sb_columns c LEFT "
+                               "JOIN sb_types t ON t.name = c.datatype WHERE c.object_id = ? AND "
+                               "c.name = ?"),
+                {object.at(1), column})
+        .toString();
+}
+
+QString SandboxSession::sqlUserName() {
+    return m_provider->userNameOf(m_current, m_login);
+}
+
+QVariant SandboxSession::sqlObjectId(const QString& name) {
+    const QStringList parts = SplitObjectName(name);
+    if (parts.isEmpty() || parts.size() > 3)
+        return {};
+    const QString db = parts.size() == 3 && !parts.at(0).isEmpty() ? parts.at(0) : m_current;
+    if (!isDatabase(db))
+        return {};
+    const QString owner = parts.size() >= 2 ? parts.at(parts.size() - 2) : QString();
+    const QString select =
+        QStringLiteral("SELECT id FROM sb_objects WHERE name = ? AND (? = '' OR owner = ?) "
+                       "ORDER BY owner = ? DESC, owner = 'dbo' DESC LIMIT 1");
+    return m_provider->databaseDb(db).scalar(
+        select, {parts.last(), owner, owner, m_provider->userNameOf(db, m_login)});
+}
+
+QVariant SandboxSession::sqlObjectName(qint64 id) {
+    return m_provider->databaseDb(m_current).scalar(
+        QStringLiteral("SELECT name FROM sb_objects WHERE id = ?"), {id});
 }
 
 QList<ColumnInfo> SandboxSession::describeColumns(sqlite3_stmt* statement,

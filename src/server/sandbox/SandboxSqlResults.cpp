@@ -328,6 +328,13 @@ ESessionError SqliteFailure(const QString& sqliteMessage) {
          "23000", "%1"},
         {"^FOREIGN KEY constraint failed$", 547, "23000",
          "The statement conflicted with a FOREIGN KEY constraint."},
+        // The session's own functions fail with the server's text.
+        {"^(Conversion failed when converting date.+)$", 241, "22007", "%1"},
+        {"^(Conversion failed when converting .+)$", 245, "22018", "%1"},
+        {"^(Error converting data type .+)$", 8114, "22018", "%1"},
+        {"^(Arithmetic overflow error .+)$", 8115, "22003", "%1"},
+        {"^('.+' is not a recognized datepart option\\.)$", 155, "42000", "%1"},
+        {"^(The sandbox server does not support .+)$", 0, "42000", "%1"},
     };
     for (const auto& each : known) {
         const QRegularExpression pattern(QLatin1String(each.pattern));
