@@ -58,6 +58,7 @@ ColumnInfo DeclaredColumn(const QString& name, const QString& declared) {
 SandboxSession::SandboxSession(const SandboxLogin& login, int queryTimeout, const QString& folder)
     : m_provider(std::make_unique<SandboxProvider>(folder))
     , m_queryTimeout(qMax(0, queryTimeout)) {
+    PinLocalTimeZone();
     m_login =
         m_provider->connect(login.userName, login.password, login.integratedSecurity).loginName;
     const QString catalog = login.initialCatalog.trimmed();

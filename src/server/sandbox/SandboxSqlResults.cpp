@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringView>
@@ -185,6 +186,16 @@ ESessionError ServerFailure(int number, const QString& state, const QString& mes
 }
 
 } // namespace
+
+void PinLocalTimeZone() {
+    static const bool pinned = [] {
+        if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+            return false;
+        qputenv("TZ", ":/etc/localtime");
+        return true;
+    }();
+    Q_UNUSED(pinned)
+}
 
 ColumnInfo SqlColumn(const QString& name, const QString& declaredType, qint64 length, int precision,
                      int scale, bool nullable) {
