@@ -205,3 +205,66 @@ TEST_F(SandboxQueryTest, ObjectPermissionsAreCheckedForEveryTableAStatementNames
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SandboxQueryTest, SystemTablesAndViewsTellWhatTheCatalogHolds) {
+    auto session = openAs(QStringLiteral("sa"), {});
+    const auto column = [&](const char* text) {
+        QStringList values;
+        const ExecuteResult result = session->execute(QString::fromUtf8(text));
+        for (const Row& row : result.resultSets.value(0).rows)
+            values << row.value(0).toString();
+        return values;
+    };
+    const QStringList tables = column("SELECT name FROM sysobjects WHERE type = 'U' ORDER BY name");
+    ASSERT_TRUE(tables.contains(QStringLiteral("Books")));
+    const struct {
+        const char* text;
+        const QStringList* expected;
+    } sameTables[] = {
+        {"SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
+         "ORDER BY TABLE_NAME",
+         &tables},
+        {"SELECT t.name FROM sys.tables t ORDER BY t.name", &tables},
+        {"SELECT name FROM sys.objects WHERE type_desc = 'USER_TABLE' ORDER BY name", &tables},
+        {"SELECT name FROM master..sysobjects WHERE 1 = 0 UNION SELECT name FROM "
+         "Bookshop.dbo.sysobjects WHERE xtype = 'U' ORDER BY name",
+         &tables},
+    };
+    for (const auto& c : sameTables) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(column(c.text), *c.expected);
+    }
+    EXPECT_EQ(column("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = "
+                     "'Books' AND ORDINAL_POSITION <= 3 ORDER BY ORDINAL_POSITION"),
+              (QStringList{"BookId", "ISBN", "Title"}));
+    EXPECT_EQ(column("SELECT c.name FROM sys.columns c JOIN sys.objects o ON o.object_id = "
+                     "c.object_id WHERE o.name = 'Books' AND c.column_id = 3"),
+              QStringList{"Title"});
+    EXPECT_EQ(column("SELECT DATA_TYPE + ':' + CAST(CHARACTER_MAXIMUM_LENGTH AS varchar) FROM "
+                     "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'Books' AND COLUMN_NAME = "
+                     "'Title'"),
+              QStringList{"varchar:120"});
+    EXPECT_TRUE(column("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.VIEWS")
+                    .contains(QStringLiteral("BookList")));
+    EXPECT_TRUE(column("SELECT ROUTINE_NAME FROM INFORMATION_SCHEMA.ROUTINES WHERE ROUTINE_TYPE "
+                       "= 'PROCEDURE'")
+                    .contains(QStringLiteral("AddOrder")));
+    EXPECT_TRUE(column("SELECT name FROM sys.schemas").contains(QStringLiteral("dbo")));
+    EXPECT_TRUE(column("SELECT i.name FROM sys.indexes i WHERE i.is_primary_key = 1 AND "
+                       "i.object_id = OBJECT_ID('dbo.Books')")
+                    .size() == 1);
+    EXPECT_TRUE(column("SELECT name FROM sys.databases").contains(QStringLiteral("Bookshop")));
+    // The language list every login may read, as the options dialog reads it.
+    auto webshop = openAs(QStringLiteral("webshop"), QStringLiteral("storefront"));
+    const ExecuteResult aliases =
+        webshop->execute(QStringLiteral("SELECT alias FROM [master].[dbo].[syslanguages]"));
+    ASSERT_FALSE(aliases.resultSets.at(0).rows.isEmpty());
+    EXPECT_EQ(aliases.resultSets.at(0).rows.at(0).at(0).toString(), QStringLiteral("English"));
+    EXPECT_FALSE(webshop->execute(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.TABLES"))
+                     .resultSets.at(0)
+                     .rows.isEmpty());
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SandboxSqlStatement.h"
+#include "server/sandbox/SandboxSystemViews.h"
 #include "server/sandbox/SqliteDb.h"
 
 #include <sqlite3.h>
@@ -232,17 +233,42 @@ QString SandboxSession::refreshDatabaseList() {
     return table;
 }
 
+QString SandboxSession::refreshLanguageList() {
+    sqlite3* db = handle();
+    const QString name = QStringLiteral("master.dbo.syslanguages");
+    const QString table = QStringLiteral("temp.") + SqliteDb::quoteIdentifier(name);
+    RunOnce(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (langid smallint, name "
+                               "nvarchar(128) COLLATE NOCASE, alias nvarchar(128) COLLATE NOCASE)")
+                    .arg(SqliteDb::quoteIdentifier(name)));
+    RunOnce(db, QStringLiteral("DELETE FROM %1").arg(table));
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table);
+    for (const QVariantList& row : m_provider->serverDb().rows(
+             QStringLiteral("SELECT position, name, alias FROM sb_languages ORDER BY position")))
+        RunOnce(db, insert, row);
+    return table;
+}
+
 QString SandboxSession::tableName(const QString& database, const QString& owner,
                                   const QString& name) {
     const QString db = database.isEmpty() ? m_current : database;
     const bool isDbo =
         owner.isEmpty() || owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
-    if (isDbo && db.compare(kMaster, Qt::CaseInsensitive) == 0 &&
-        name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0)
+    const bool inMaster = db.compare(kMaster, Qt::CaseInsensitive) == 0;
+    if (isDbo && inMaster && name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0)
         return refreshDatabaseList();
+    if (isDbo && inMaster && name.compare(QLatin1String("syslanguages"), Qt::CaseInsensitive) == 0)
+        return refreshLanguageList();
+    if (owner.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 &&
+        name.compare(QLatin1String("databases"), Qt::CaseInsensitive) == 0)
+        return SysDatabasesSelect(refreshDatabaseList());
     const bool current = db.compare(m_current, Qt::CaseInsensitive) == 0;
+    const QString schema = current ? QString() : attach(db);
     const QString prefix =
-        current ? QString() : SqliteDb::quoteIdentifier(attach(db)) + QLatin1Char('.');
+        current ? QString() : SqliteDb::quoteIdentifier(schema) + QLatin1Char('.');
+    const QString systemView =
+        SystemViewSelect(owner, name, prefix, current ? m_current : databaseOfSchema(schema));
+    if (!systemView.isEmpty())
+        return systemView;
     SqliteDb& catalog = m_provider->databaseDb(db);
     const QString select = QStringLiteral("SELECT owner, name FROM sb_objects WHERE name = ? AND "
                                           "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
@@ -263,8 +289,9 @@ QString SandboxSession::tableName(const QString& database, const QString& owner,
 QVariantList SandboxSession::catalogObject(const QString& database, const QString& owner,
                                            const QString& name) {
     const QString db = database.isEmpty() ? m_current : database;
-    const QString select = QStringLiteral("SELECT owner, id FROM sb_objects WHERE name = ? AND "
-                                          "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
+    const QString select =
+        QStringLiteral("SELECT owner, id, type FROM sb_objects WHERE name = ? AND "
+                       "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
     SqliteDb& catalog = m_provider->databaseDb(db);
     return owner.isEmpty()
                ? catalog
@@ -281,10 +308,18 @@ void SandboxSession::requireAccess(const QString& database, const QString& owner
     const QString user = m_provider->userNameOf(db, m_login);
     if (user.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
         return; // the database's owner and sysadmins may do anything
+    // The system tables and views every user may read.
+    if (!SystemViewSelect(owner, name, {}, {}).isEmpty() ||
+        owner.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+        (db.compare(kMaster, Qt::CaseInsensitive) == 0 &&
+         name.compare(QLatin1String("syslanguages"), Qt::CaseInsensitive) == 0))
+        return;
     const QVariantList object = catalogObject(db, owner, name);
     if (object.isEmpty())
         return; // the session's own tables (the database list)
     const QString objectOwner = object.at(0).toString();
+    if (object.at(2).toString() == QLatin1String("S") && privilege == QLatin1String("SELECT"))
+        return; // system tables: public reads them
     if (privilege != QLatin1String("TRUNCATE")) {
         m_provider->requireObjectPermission(db, objectOwner, name, privilege);
         return;

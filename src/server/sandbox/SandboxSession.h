@@ -63,7 +63,7 @@ private:
                        const QString& privilege) override;
     QString columnType(const QString& database, const QString& owner, const QString& table,
                        const QString& column) override;
-    // The table or view's owner and catalog id in its database (empty for none).
+    // The table or view's owner, catalog id and type in its database (empty for none).
     QVariantList catalogObject(const QString& database, const QString& owner, const QString& name);
 
     QString sqlUserName() override;
@@ -81,6 +81,8 @@ private:
     QString attach(const QString& database);
     // Fills the session's copy of master.dbo.sysdatabases; returns its SQLite name.
     QString refreshDatabaseList();
+    // The same for master.dbo.syslanguages from the server's languages.
+    QString refreshLanguageList();
     // The database a SQLite schema ("main", "db#<name>") stands for; empty for others.
     QString databaseOfSchema(const QString& schema) const;
     // The columns of a result as the server describes them: declared types from the catalog of
