@@ -268,3 +268,36 @@ TEST_F(SandboxQueryTest, SystemTablesAndViewsTellWhatTheCatalogHolds) {
 }
 
 } // namespace
+
+namespace {
+
+// What a grid posts for an edited row of a one-table result: the statement by key reports the
+// one row it changed, and none when the row is gone, so the client can tell.
+TEST_F(SandboxQueryTest, ChangesPostedByKeyAffectExactlyOneRow) {
+    auto session = openAs(QStringLiteral("sa"), {});
+    const QString update = QStringLiteral(
+        "UPDATE [Bookshop].[dbo].[Categories] SET [Name] = ? WHERE [CategoryId] = ?");
+    const int id =
+        scalar(*session, QStringLiteral("SELECT MIN(CategoryId) FROM Categories")).toInt();
+    EXPECT_EQ(session->execute(update, {QStringLiteral("Renamed"), id}).rowsAffected, 1);
+    EXPECT_EQ(scalar(*session,
+                     QStringLiteral("SELECT Name FROM Categories WHERE CategoryId = %1").arg(id))
+                  .toString(),
+              QStringLiteral("Renamed"));
+    EXPECT_EQ(session
+                  ->execute(QStringLiteral("INSERT INTO [Bookshop].[dbo].[Categories] ([Name]) "
+                                           "VALUES (?)"),
+                            {QStringLiteral("Posted")})
+                  .rowsAffected,
+              1);
+    const int posted =
+        scalar(*session, QStringLiteral("SELECT CategoryId FROM Categories WHERE Name = 'Posted'"))
+            .toInt();
+    const QString remove =
+        QStringLiteral("DELETE FROM [Bookshop].[dbo].[Categories] WHERE [CategoryId] = ?");
+    EXPECT_EQ(session->execute(remove, {posted}).rowsAffected, 1);
+    EXPECT_EQ(session->execute(remove, {posted}).rowsAffected, 0);
+    EXPECT_EQ(session->execute(update, {QStringLiteral("x"), -1}).rowsAffected, 0);
+}
+
+} // namespace
