@@ -58,9 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(SELECT DISTINCT Title FROM "dbo.Books" b LIMIT 2)"},
         RewriteCase{
             "SELECT COUNT(*) FROM (SELECT TOP 5 BookId FROM Books) x",
-            R"(SELECT COUNT(*) FROM (SELECT BookId FROM "dbo.Books" AS "Books" LIMIT 5) x)"},
-        RewriteCase{"SELECT TOP 5 PERCENT * FROM Books",
-                    R"(SELECT TOP 5 PERCENT * FROM "dbo.Books" AS "Books")"},
+            R"(SELECT COUNT(*) AS "" FROM (SELECT BookId FROM "dbo.Books" AS "Books" LIMIT 5) x)"},
+        RewriteCase{
+            "SELECT TOP 5 PERCENT * FROM Books ORDER BY Title",
+            R"(SELECT * FROM "dbo.Books" AS "Books" ORDER BY Title LIMIT (SELECT CAST((c * 5 / 100.0) AS INTEGER) + ((c * 5 / 100.0) > CAST((c * 5 / 100.0) AS INTEGER)) FROM (SELECT count(*) AS c FROM (SELECT * FROM "dbo.Books" AS "Books"))))"},
+        RewriteCase{"SELECT TOP (@n) Title FROM Books WHERE BookId > @low",
+                    R"(SELECT Title FROM "dbo.Books" AS "Books" WHERE BookId > @low LIMIT @n)"},
         RewriteCase{
             "SELECT a.x FROM Other.dbo.T a, Books JOIN Other..T ON 1 = 1",
             R"(SELECT a.x FROM "db#Other"."dbo.T" a, "dbo.Books" AS "Books" JOIN "db#Other"."dbo.T" AS "T" ON 1 = 1)"},
@@ -70,14 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(SELECT "Books".Title, b.Title FROM "dbo.Books" AS "Books", "dbo.Books" b)"},
         RewriteCase{
             "SELECT ISNULL(Notes, N'none') + 'x', LEN(Title), GETDATE() FROM Books",
-            R"(SELECT IFNULL(Notes, 'none') || 'x', LEN(Title), datetime('now', 'localtime') FROM "dbo.Books" AS "Books")"},
+            R"(SELECT IFNULL(Notes, 'none') || 'x' AS "", LEN(Title) AS "", datetime('now', 'localtime') AS "" FROM "dbo.Books" AS "Books")"},
         RewriteCase{"SELECT [it]]s], \"q\" FROM Nope -- note",
                     R"(SELECT "it]s", "q" FROM Nope -- note)"},
         RewriteCase{
             "SELECT TOP 1 * -- every column\nFROM Books -- the last line",
             "SELECT * -- every column\nFROM \"dbo.Books\" AS \"Books\" LIMIT 1 -- the last line"},
         RewriteCase{"SELECT 'FROM Books', Books FROM Other.dbo.T",
-                    R"(SELECT 'FROM Books', Books FROM "db#Other"."dbo.T" AS "T")"},
+                    R"(SELECT 'FROM Books' AS "", Books FROM "db#Other"."dbo.T" AS "T")"},
         RewriteCase{"UPDATE Books SET Pages = 1 WHERE Books.BookId = ?",
                     R"(UPDATE "dbo.Books" AS "Books" SET Pages = 1 WHERE Books.BookId = ?)",
                     SqlAction::Run, true},
@@ -92,8 +95,61 @@ INSTANTIATE_TEST_SUITE_P(
             SqlAction::Run, true},
         RewriteCase{"BEGIN TRAN", "BEGIN TRANSACTION"},
         RewriteCase{"USE [Book]]shop]", "Book]shop", SqlAction::Use},
-        RewriteCase{"PRINT 'Total: ' + CAST(? AS varchar)", "'Total: ' || CAST(? AS varchar)",
-                    SqlAction::Print}));
+        RewriteCase{"PRINT 'Total: ' + CAST(? AS varchar)",
+                    "'Total: ' || tsql_convert('varchar', ?)", SqlAction::Print},
+        // Column names as the server gives them: aliases in every form, names of columns.
+        RewriteCase{
+            "SELECT n = COUNT(*), [Max] = MAX(b.Pages), MIN(Pages) AS Least, b.*, Title, "
+            "Pages * 2 Twice, 'x' AS 'y', Pages + 1 FROM Books b",
+            R"(SELECT COUNT(*) AS "n", MAX(b.Pages) AS "Max", MIN(Pages) AS Least, b.*, Title, Pages * 2 Twice, 'x' AS 'y', Pages + 1 AS "" FROM "dbo.Books" b)"},
+        // Types and date parts become strings; the text inside strings, comments and brackets
+        // is never touched, even where it looks like what is rewritten.
+        RewriteCase{
+            "SELECT CONVERT(varchar(10), Published, 103) AS d, CAST(Pages AS decimal(9, 2)) p, "
+            "DATEADD(day, 1, Published) x, DATEDIFF(mm, Published, GETDATE()) m, "
+            "DATEPART(year, Published) y FROM Books /* CAST(x AS int) TOP 1 */",
+            R"(SELECT tsql_convert('varchar(10)', Published, 103) AS d, tsql_convert('decimal(9, 2)', Pages) p, DATEADD('day', 1, Published) x, DATEDIFF('mm', Published, datetime('now', 'localtime')) m, DATEPART('year', Published) y FROM "dbo.Books" AS "Books" /* CAST(x AS int) TOP 1 */)"},
+        RewriteCase{
+            "SELECT [CAST], 'CONVERT(int, 1)', \"TOP\" FROM [FROM] WHERE [TOP] = 'TOP 1'",
+            R"(SELECT "CAST", 'CONVERT(int, 1)' AS "", "TOP" FROM "FROM" WHERE "TOP" = 'TOP 1')"},
+        RewriteCase{
+            "SELECT DATALENGTH(N'ab') AS a, DATALENGTH('ab') AS b, DATALENGTH(x) AS c",
+            R"(SELECT DATALENGTH('ab', 1) AS a, DATALENGTH('ab', 0) AS b, DATALENGTH(x, -1) AS c)"},
+        // The statement's target: INTO and FROM the server lets one leave out.
+        RewriteCase{
+            "INSERT Books (Title) SELECT Title FROM Other..T",
+            R"(INSERT INTO "dbo.Books" (Title) SELECT Title FROM "db#Other"."dbo.T" AS "T")",
+            SqlAction::Run, true},
+        RewriteCase{"DELETE Books WHERE BookId = @id",
+                    R"(DELETE FROM "dbo.Books" AS "Books" WHERE BookId = @id)", SqlAction::Run,
+                    true},
+        RewriteCase{"TRUNCATE TABLE dbo.Books", R"(DELETE FROM "dbo.Books")"}));
+
+TEST(SandboxSqlRewriteRefusals, RefusesWhatHasNoSqliteForm) {
+    FakeResolver resolver;
+    const struct {
+        const char* tsql;
+        const char* message;
+    } cases[] = {
+        {"SELECT TOP 5 WITH TIES * FROM Books ORDER BY Pages",
+         "The sandbox server does not support TOP ... WITH TIES."},
+        {"SELECT * INTO Copy FROM Books", "The sandbox server does not support SELECT ... INTO."},
+        {"DELETE b FROM Books b WHERE b.BookId = 1",
+         "The sandbox server does not support DELETE with a second FROM clause."},
+        {"SELECT TOP (2 + 3) * FROM Books",
+         "The sandbox server does not support TOP with an expression."},
+        {"SELECT TOP 101 PERCENT * FROM Books", "Percent values must be between 0 and 100."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tsql);
+        try {
+            RewriteSqlStatement(QString::fromUtf8(c.tsql), resolver);
+            ADD_FAILURE() << "not refused";
+        } catch (const ESessionError& e) {
+            EXPECT_EQ(e.message().toStdString(), c.message);
+        }
+    }
+}
 
 TEST(SandboxSqlErrorsTest, SqliteMessagesReadAsServerErrors) {
     const struct {

@@ -36,6 +36,10 @@ void RaisePrincipalMissing(const QString& kind, const QString& name) {
                                 .arg(kind, name));
 }
 
+void RaiseNotSupported(const QString& construct) {
+    RaiseServerError(0, QStringLiteral("The sandbox server does not support %1.").arg(construct));
+}
+
 void RaisePermissionDenied(const QString& permission, const QString& object,
                            const QString& database) {
     RaiseServerError(229, QStringLiteral("The %1 permission was denied on the object '%2', "

@@ -14,6 +14,9 @@ namespace vorn::sandbox {
 [[noreturn]] void RaiseCannotDrop(const QString& kind, const QString& name);       // 3701
 [[noreturn]] void RaisePrincipalExists(const QString& name);                       // 15023
 [[noreturn]] void RaisePrincipalMissing(const QString& kind, const QString& name); // 15151
+// A construct the sandbox cannot run as a server would: "The sandbox server does not support
+// <construct>." (so it never gives a different answer than a server).
+[[noreturn]] void RaiseNotSupported(const QString& construct);
 [[noreturn]] void RaisePermissionDenied(const QString& permission, const QString& object,
                                         const QString& database); // 229
 

@@ -1,10 +1,12 @@
 #include "server/sandbox/SandboxSession.h"
 
+#include "core/CodeText.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SandboxSqlStatement.h"
+#include "server/sandbox/SandboxSystemViews.h"
 #include "server/sandbox/SqliteDb.h"
 
 #include <sqlite3.h>
@@ -57,6 +59,7 @@ ColumnInfo DeclaredColumn(const QString& name, const QString& declared) {
 SandboxSession::SandboxSession(const SandboxLogin& login, int queryTimeout, const QString& folder)
     : m_provider(std::make_unique<SandboxProvider>(folder))
     , m_queryTimeout(qMax(0, queryTimeout)) {
+    PinLocalTimeZone();
     m_login =
         m_provider->connect(login.userName, login.password, login.integratedSecurity).loginName;
     const QString catalog = login.initialCatalog.trimmed();
@@ -157,6 +160,7 @@ void SandboxSession::openFile(const QString& path) {
     sqlite3_create_function(db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, &SqlLen,
                             nullptr, nullptr);
     sqlite3_create_function(db, "db_name", 0, SQLITE_UTF8, this, &SqlDbName, nullptr, nullptr);
+    RegisterSqlFunctions(db, this);
     sqlite3_progress_handler(db, 1000, &Progress, this);
     sqlite3* old = m_db;
     m_db = db;
@@ -229,17 +233,42 @@ QString SandboxSession::refreshDatabaseList() {
     return table;
 }
 
+QString SandboxSession::refreshLanguageList() {
+    sqlite3* db = handle();
+    const QString name = QStringLiteral("master.dbo.syslanguages");
+    const QString table = QStringLiteral("temp.") + SqliteDb::quoteIdentifier(name);
+    RunOnce(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (langid smallint, name "
+                               "nvarchar(128) COLLATE NOCASE, alias nvarchar(128) COLLATE NOCASE)")
+                    .arg(SqliteDb::quoteIdentifier(name)));
+    RunOnce(db, QStringLiteral("DELETE FROM %1").arg(table));
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table);
+    for (const QVariantList& row : m_provider->serverDb().rows(
+             QStringLiteral("SELECT position, name, alias FROM sb_languages ORDER BY position")))
+        RunOnce(db, insert, row);
+    return table;
+}
+
 QString SandboxSession::tableName(const QString& database, const QString& owner,
                                   const QString& name) {
     const QString db = database.isEmpty() ? m_current : database;
     const bool isDbo =
         owner.isEmpty() || owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
-    if (isDbo && db.compare(kMaster, Qt::CaseInsensitive) == 0 &&
-        name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0)
+    const bool inMaster = db.compare(kMaster, Qt::CaseInsensitive) == 0;
+    if (isDbo && inMaster && name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0)
         return refreshDatabaseList();
+    if (isDbo && inMaster && name.compare(QLatin1String("syslanguages"), Qt::CaseInsensitive) == 0)
+        return refreshLanguageList();
+    if (owner.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 &&
+        name.compare(QLatin1String("databases"), Qt::CaseInsensitive) == 0)
+        return SysDatabasesSelect(refreshDatabaseList());
     const bool current = db.compare(m_current, Qt::CaseInsensitive) == 0;
+    const QString schema = current ? QString() : attach(db);
     const QString prefix =
-        current ? QString() : SqliteDb::quoteIdentifier(attach(db)) + QLatin1Char('.');
+        current ? QString() : SqliteDb::quoteIdentifier(schema) + QLatin1Char('.');
+    const QString systemView =
+        SystemViewSelect(owner, name, prefix, current ? m_current : databaseOfSchema(schema));
+    if (!systemView.isEmpty())
+        return systemView;
     SqliteDb& catalog = m_provider->databaseDb(db);
     const QString select = QStringLiteral("SELECT owner, name FROM sb_objects WHERE name = ? AND "
                                           "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
@@ -255,6 +284,97 @@ QString SandboxSession::tableName(const QString& database, const QString& owner,
         return {};
     return prefix +
            SqliteDb::quoteIdentifier(DataTableName(row.at(0).toString(), row.at(1).toString()));
+}
+
+QVariantList SandboxSession::catalogObject(const QString& database, const QString& owner,
+                                           const QString& name) {
+    const QString db = database.isEmpty() ? m_current : database;
+    const QString select =
+        QStringLiteral("SELECT owner, id, type FROM sb_objects WHERE name = ? AND "
+                       "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
+    SqliteDb& catalog = m_provider->databaseDb(db);
+    return owner.isEmpty()
+               ? catalog
+                     .rows(select + QStringLiteral("ORDER BY owner = ? DESC, owner = 'dbo' DESC "
+                                                   "LIMIT 1"),
+                           {name, m_provider->userNameOf(db, m_login)})
+                     .value(0)
+               : catalog.rows(select + QStringLiteral("AND owner = ?"), {name, owner}).value(0);
+}
+
+void SandboxSession::requireAccess(const QString& database, const QString& owner,
+                                   const QString& name, const QString& privilege) {
+    const QString db = database.isEmpty() ? m_current : database;
+    const QString user = m_provider->userNameOf(db, m_login);
+    if (user.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+        return; // the database's owner and sysadmins may do anything
+    // The system tables and views every user may read.
+    if (!SystemViewSelect(owner, name, {}, {}).isEmpty() ||
+        owner.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+        (db.compare(kMaster, Qt::CaseInsensitive) == 0 &&
+         name.compare(QLatin1String("syslanguages"), Qt::CaseInsensitive) == 0))
+        return;
+    const QVariantList object = catalogObject(db, owner, name);
+    if (object.isEmpty())
+        return; // the session's own tables (the database list)
+    const QString objectOwner = object.at(0).toString();
+    if (object.at(2).toString() == QLatin1String("S") && privilege == QLatin1String("SELECT"))
+        return; // system tables: public reads them
+    if (privilege != QLatin1String("TRUNCATE")) {
+        m_provider->requireObjectPermission(db, objectOwner, name, privilege);
+        return;
+    }
+    // TRUNCATE TABLE needs ALTER on the table: its owner, db_owner or db_ddladmin.
+    const QStringList roles = FixedDatabaseRoles();
+    const int mask = m_provider->fixedRoleMaskOf(db, m_login);
+    const auto hasRole = [&](const char* role) {
+        const qsizetype bit = roles.indexOf(QLatin1String(role));
+        return bit >= 0 && (mask & (1 << bit)) != 0;
+    };
+    if (objectOwner.compare(user, Qt::CaseInsensitive) == 0 || hasRole("db_owner") ||
+        hasRole("db_ddladmin"))
+        return;
+    RaiseServerError(1088, QStringLiteral("Cannot find the object \"%1\" because it does not "
+                                          "exist or you do not have permissions.")
+                               .arg(name));
+}
+
+QString SandboxSession::columnType(const QString& database, const QString& owner,
+                                   const QString& table, const QString& column) {
+    const QString db = database.isEmpty() ? m_current : database;
+    const QVariantList object = catalogObject(db, owner, table);
+    if (object.isEmpty())
+        return {};
+    return m_provider->databaseDb(db)
+        .scalar(QStringLiteral("SELECT coalesce(t.base_type, c.datatype) FROM sb_columns c LEFT "
+                               "JOIN sb_types t ON t.name = c.datatype WHERE c.object_id = ? AND "
+                               "c.name = ?"),
+                {object.at(1), column})
+        .toString();
+}
+
+QString SandboxSession::sqlUserName() {
+    return m_provider->userNameOf(m_current, m_login);
+}
+
+QVariant SandboxSession::sqlObjectId(const QString& name) {
+    const QStringList parts = SplitObjectName(name);
+    if (parts.isEmpty() || parts.size() > 3)
+        return {};
+    const QString db = parts.size() == 3 && !parts.at(0).isEmpty() ? parts.at(0) : m_current;
+    if (!isDatabase(db))
+        return {};
+    const QString owner = parts.size() >= 2 ? parts.at(parts.size() - 2) : QString();
+    const QString select =
+        QStringLiteral("SELECT id FROM sb_objects WHERE name = ? AND (? = '' OR owner = ?) "
+                       "ORDER BY owner = ? DESC, owner = 'dbo' DESC LIMIT 1");
+    return m_provider->databaseDb(db).scalar(
+        select, {parts.last(), owner, owner, m_provider->userNameOf(db, m_login)});
+}
+
+QVariant SandboxSession::sqlObjectName(qint64 id) {
+    return m_provider->databaseDb(m_current).scalar(
+        QStringLiteral("SELECT name FROM sb_objects WHERE id = ?"), {id});
 }
 
 QList<ColumnInfo> SandboxSession::describeColumns(sqlite3_stmt* statement,

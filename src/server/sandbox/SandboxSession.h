@@ -2,6 +2,7 @@
 
 #include "data/ResolvedConnection.h"
 #include "data/Session.h"
+#include "server/sandbox/SandboxSqlFunctions.h"
 #include "server/sandbox/SandboxSqlRewrite.h"
 
 #include <QHash>
@@ -35,7 +36,7 @@ struct SandboxLogin {
 // checked as the sandbox's provider checks it, and a database the login may not use is refused.
 // The list of databases reads from master.dbo.sysdatabases, with has_dbaccess(name) telling
 // which ones the login may use.
-class SandboxSession final : public Session, private SqlNameResolver {
+class SandboxSession final : public Session, private SqlNameResolver, private SqlFunctionHost {
 public:
     // Logs in to the sandbox in `folder` (default: <settings folder>/sandbox). queryTimeout in
     // seconds, 0 for none. Raises ESessionError: a login that fails (OleCode::LoginFailed, native
@@ -58,6 +59,17 @@ private:
 
     QString tableName(const QString& database, const QString& owner, const QString& name) override;
     bool isDatabase(const QString& name) override;
+    void requireAccess(const QString& database, const QString& owner, const QString& name,
+                       const QString& privilege) override;
+    QString columnType(const QString& database, const QString& owner, const QString& table,
+                       const QString& column) override;
+    // The table or view's owner, catalog id and type in its database (empty for none).
+    QVariantList catalogObject(const QString& database, const QString& owner, const QString& name);
+
+    QString sqlUserName() override;
+    QString sqlLoginName() override { return m_login; }
+    QVariant sqlObjectId(const QString& name) override;
+    QVariant sqlObjectName(qint64 id) override;
 
     sqlite3* handle() const;
     // Makes `name` the current database: error 911 when there is none, 916 when the login may
@@ -69,6 +81,8 @@ private:
     QString attach(const QString& database);
     // Fills the session's copy of master.dbo.sysdatabases; returns its SQLite name.
     QString refreshDatabaseList();
+    // The same for master.dbo.syslanguages from the server's languages.
+    QString refreshLanguageList();
     // The database a SQLite schema ("main", "db#<name>") stands for; empty for others.
     QString databaseOfSchema(const QString& schema) const;
     // The columns of a result as the server describes them: declared types from the catalog of

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringView>
@@ -186,6 +187,16 @@ ESessionError ServerFailure(int number, const QString& state, const QString& mes
 
 } // namespace
 
+void PinLocalTimeZone() {
+    static const bool pinned = [] {
+        if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+            return false;
+        qputenv("TZ", ":/etc/localtime");
+        return true;
+    }();
+    Q_UNUSED(pinned)
+}
+
 ColumnInfo SqlColumn(const QString& name, const QString& declaredType, qint64 length, int precision,
                      int scale, bool nullable) {
     ColumnInfo column;
@@ -328,6 +339,13 @@ ESessionError SqliteFailure(const QString& sqliteMessage) {
          "23000", "%1"},
         {"^FOREIGN KEY constraint failed$", 547, "23000",
          "The statement conflicted with a FOREIGN KEY constraint."},
+        // The session's own functions fail with the server's text.
+        {"^(Conversion failed when converting date.+)$", 241, "22007", "%1"},
+        {"^(Conversion failed when converting .+)$", 245, "22018", "%1"},
+        {"^(Error converting data type .+)$", 8114, "22018", "%1"},
+        {"^(Arithmetic overflow error .+)$", 8115, "22003", "%1"},
+        {"^('.+' is not a recognized datepart option\\.)$", 155, "42000", "%1"},
+        {"^(The sandbox server does not support .+)$", 0, "42000", "%1"},
     };
     for (const auto& each : known) {
         const QRegularExpression pattern(QLatin1String(each.pattern));

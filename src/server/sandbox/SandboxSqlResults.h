@@ -19,6 +19,13 @@ ColumnInfo SqlColumn(const QString& name, const QString& declaredType, qint64 le
 // A column SQLite computes (no declared type), by the storage class of its first value.
 ColumnInfo ComputedColumn(const QString& name, const QVariant& firstValue, bool hasRows);
 
+// Without TZ in the environment the C library checks /etc/localtime again (a stat per call) on
+// every local-time conversion, which made reading date-time columns several times slower than
+// the rest of a row. Sets TZ to ":/etc/localtime" (the same zone, read once) when TZ is unset;
+// called once as the first session opens, before its rows are read. Later changes of the
+// system's zone are then seen by a new process only.
+void PinLocalTimeZone();
+
 // A value as SQLite keeps it, converted to what the column's kind promises (see Row).
 QVariant ColumnValue(const QVariant& raw, const ColumnInfo& column);
 

@@ -4,10 +4,15 @@
 
 namespace vorn::sandbox {
 
-// The sandbox session runs T-SQL on SQLite with a few rewrites of the text, so that what the
-// program and a newcomer type most often works: bracketed names, owner prefixes and three-part
-// names of tables and views, TOP n, USE, PRINT, GETDATE(), ISNULL, N'...' strings and '+'
-// between strings. Everything else goes to SQLite as it is written.
+// The sandbox session runs T-SQL on SQLite with rewrites of the statement's tokens (strings,
+// comments and bracketed names are never touched), so that queries run as on a server:
+// bracketed, quoted, one-, two- and three-part names of tables and views (db..name too), each
+// checked for the permission the statement needs; TOP n [PERCENT]; TRUNCATE TABLE; INSERT and
+// DELETE without INTO / FROM; CONVERT and CAST; the date functions with their date part; the
+// server's column names (an unnamed expression has an empty name, `name = expr` names it);
+// USE, PRINT, GETDATE(), ISNULL, N'...' strings and '+' between strings. Scalar variables
+// (@name) stay as they are: the session binds them as SQLite named parameters. What has no
+// SQLite form is refused with "The sandbox server does not support <construct>.".
 
 // How the rewrites find the tables and views a statement names.
 class SqlNameResolver {
@@ -21,6 +26,25 @@ public:
                               const QString& name) = 0;
     // Whether a database of that name exists.
     virtual bool isDatabase(const QString& name) = 0;
+    // Raises the server's error when the login may not act on the table or view with
+    // `privilege` ("SELECT", "INSERT", "UPDATE", "DELETE", or "TRUNCATE" for TRUNCATE TABLE):
+    // called for every table reference the statement names.
+    virtual void requireAccess(const QString& database, const QString& owner, const QString& name,
+                               const QString& privilege) {
+        Q_UNUSED(database)
+        Q_UNUSED(owner)
+        Q_UNUSED(name)
+        Q_UNUSED(privilege)
+    }
+    // The declared type ("nvarchar(40)") of a column of the table or view; empty when unknown.
+    virtual QString columnType(const QString& database, const QString& owner, const QString& table,
+                               const QString& column) {
+        Q_UNUSED(database)
+        Q_UNUSED(owner)
+        Q_UNUSED(table)
+        Q_UNUSED(column)
+        return {};
+    }
 };
 
 enum class SqlAction {
@@ -37,7 +61,8 @@ struct SandboxSql {
     friend bool operator==(const SandboxSql&, const SandboxSql&) = default;
 };
 
-// One statement (as SplitSqlBatch gives it) in the form the session runs.
+// One statement (as SplitSqlBatch gives it) in the form the session runs. Raises the server's
+// error for a construct the sandbox cannot run and for a table the login may not use.
 SandboxSql RewriteSqlStatement(const QString& statement, SqlNameResolver& resolver);
 
 } // namespace vorn::sandbox

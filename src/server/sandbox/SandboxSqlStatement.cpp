@@ -127,7 +127,7 @@ std::optional<Row> SandboxSqlStatement::next() {
         }
         if (rc != SQLITE_ROW)
             fail(m_current);
-        return convert(rawRow());
+        return readRow();
     });
 }
 
@@ -234,6 +234,19 @@ QVariantList SandboxSqlStatement::rawRow() const {
     row.reserve(count);
     for (int c = 0; c < count; ++c)
         row.append(ReadSqliteValue(m_current, c));
+    return row;
+}
+
+Row SandboxSqlStatement::readRow() const {
+    // Each value straight into the row: no list of raw values between (this is the loop every
+    // fetched row goes through).
+    Row row;
+    const int count = sqlite3_column_count(m_current);
+    row.reserve(count);
+    static const ColumnInfo untyped;
+    for (int c = 0; c < count; ++c) // by reference: a copy of each column's info costs
+        row.append(ColumnValue(ReadSqliteValue(m_current, c),
+                               c < m_columns.size() ? m_columns.at(c) : untyped));
     return row;
 }
 

@@ -45,6 +45,8 @@ private:
     int step(sqlite3_stmt* statement);
     QVariantList rawRow() const;
     Row convert(const QVariantList& raw) const;
+    // The current SQLite row as the columns' values.
+    Row readRow() const;
     void finalizeCurrent();
     void throwIfCancelled();
     [[noreturn]] void fail(sqlite3_stmt* statement);
