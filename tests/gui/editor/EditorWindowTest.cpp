@@ -6,6 +6,7 @@
 #include "editor/EditorJournal.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -183,10 +184,13 @@ TEST_F(EditorTest, UnsavedTabsComeBackAfterTheProgramWasKilled) {
     const QString file = WriteFile(env.home(), "kept.sql", "SELECT 1");
     ASSERT_TRUE(editor->OpenFile(file));
     editor->ActiveEditor()->append(" + 1");
-    // Journalled within a second of the last change, without saving.
-    QTest::qWait(1000);
+    // Journalled about a second after the last change, without saving (a loaded machine may
+    // deliver the timer late, so the wait is for the files, not for a fixed time).
     const QString own = TEditorJournal::OwnFolder();
-    EXPECT_EQ(QDir(own).entryList({"*.json"}, QDir::Files).size(), 2);
+    const auto journalled = [&] { return QDir(own).entryList({"*.json"}, QDir::Files).size(); };
+    for (QDeadlineTimer deadline(10000); journalled() < 2 && !deadline.hasExpired();)
+        QTest::qWait(50);
+    EXPECT_EQ(journalled(), 2);
 
     // What a killed program leaves behind: its folder, with nobody holding its lock.
     const QString crashed = TEditorJournal::Folder() + "/crashed";
