@@ -42,6 +42,9 @@ QString FormatDatatype(const QString& typeName, int length, int precision, int s
     case 14: // NVARCHAR
     case 25: // VARBINARY
     case 26: // VARCHAR
+        // A length of -1 is the declared "max" of the large value types.
+        if (length < 0)
+            return QStringLiteral("%1(max)").arg(typeName);
         return QStringLiteral("%1(%2)").arg(typeName).arg(length);
     case 6:  // DECIMAL
     case 13: // NUMERIC

@@ -126,7 +126,9 @@ struct TableDef {
 struct ColumnDef {
     QString name;
     QString datatype; // base or user datatype name as declared
-    int length = 0;   // bytes
+    // The declared length: characters for character types (nvarchar(50): 50), bytes for binary
+    // ones, -1 for max; the storage size for fixed-size types (int: 4).
+    int length = 0;
     int precision = 0;
     int scale = 0;
     bool allowNulls = true;

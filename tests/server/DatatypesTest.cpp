@@ -51,6 +51,8 @@ TEST(Datatypes, FormatDatatype) {
         {"char", 3, 0, 0, "char(3)"},
         {"nvarchar", 40, 0, 0, "nvarchar(40)"},
         {"datetime", 8, 23, 3, "datetime"},
+        {"nvarchar", -1, 0, 0, "nvarchar(max)"},
+        {"varbinary", -1, 0, 0, "varbinary(max)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDatatype(c.name, c.length, c.precision, c.scale), QString(c.expected))
