@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Saves PNG pictures of the program's windows: the main window with a data browser and a SQL
-# editor open, the SQL editor with a result in the grid, as an HTML page, its parameters dialog
-# and a long statement running with its Cancel, the connect dialog, the registration dialog,
+# editor open, the data browser at its default size on every tab of the sample database with a
+# selection, its Script Options window, the fill factor and table privileges dialogs, the SQL
+# editor with a result in the grid, as an HTML page, its parameters dialog and a long statement
+# running with its Cancel, the connect dialog, the registration dialog,
 # every Options page and the About box. Runs on the offscreen platform against a fresh sandbox
 # in a temporary settings folder, so it needs no display and leaves the user's settings alone.
 # Usage: tools/screenshots.sh [output folder]   (default: /tmp/vorn-screens)
