@@ -16,8 +16,10 @@ QHash<QString, ObjectDialogRoutine>& Routines() {
 
 } // namespace
 
-void RegisterObjectDialog(const QString& name, ObjectDialogRoutine routine) {
+ObjectDialogRoutine RegisterObjectDialog(const QString& name, ObjectDialogRoutine routine) {
+    ObjectDialogRoutine previous = Routines().value(name);
     Routines().insert(name, std::move(routine));
+    return previous;
 }
 
 bool ObjectDialogAvailable(const QString& name) {

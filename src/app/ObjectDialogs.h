@@ -27,7 +27,8 @@ using ObjectDialogRoutine = std::function<bool(const ObjectDialogRequest& reques
 // The one registry of the object dialogs that the main window's Create menu and the browser's
 // list panes open, keyed by the dialog's name ("Table", "View", "Export Parameters"). A later
 // version registers its dialog here and every place that opens it gets it at once.
-void RegisterObjectDialog(const QString& name, ObjectDialogRoutine routine);
+// Returns the routine registered before (empty when none), so a caller may put it back.
+ObjectDialogRoutine RegisterObjectDialog(const QString& name, ObjectDialogRoutine routine);
 bool ObjectDialogAvailable(const QString& name);
 // Opens the registered dialog; one not registered yet says "<name> dialog is not available in
 // this version." and reports no change.

@@ -113,7 +113,8 @@ private:
 TBrowserRSParentForm* PaneClassFor(TDBNodeType kind, QWidget* owner);
 
 using PropertyPaneFactory = TBrowserRSParentForm* (*)(QWidget* owner);
-// Registers the pane class of a kind (the later panes register theirs here).
-void RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory);
+// Registers the pane class of a kind (the later panes register theirs here); returns the factory
+// registered before, so a caller may put it back.
+PropertyPaneFactory RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory);
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 #include "browser/BrowserPanes.h"
 
 #include <array>
+#include <utility>
 
 namespace vorn {
 
@@ -20,8 +21,8 @@ std::array<PropertyPaneFactory, 33>& Factories() {
 
 } // namespace
 
-void RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory) {
-    Factories().at(static_cast<size_t>(kind)) = factory;
+PropertyPaneFactory RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory) {
+    return std::exchange(Factories().at(static_cast<size_t>(kind)), factory);
 }
 
 TBrowserRSParentForm* PaneClassFor(TDBNodeType kind, QWidget* owner) {

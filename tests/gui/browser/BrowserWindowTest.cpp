@@ -185,9 +185,9 @@ TEST_F(BrowserTest, DetachNeedsADatabase) {
 }
 
 TEST_F(BrowserTest, PaneReadsTheSelectionAndRefreshRightSideKeepsTheList) {
-    RegisterPropertyPane(dnTable, &NewRecordingPane);
+    const PropertyPaneFactory previous = RegisterPropertyPane(dnTable, &NewRecordingPane);
     TDataBrowserForm* browser = OpenBrowser();
-    RegisterPropertyPane(dnTable, nullptr);
+    RegisterPropertyPane(dnTable, previous);
     auto* pane = dynamic_cast<RecordingPane*>(browser->ActivePropertyPane());
     ASSERT_TRUE(pane);
     TDMOVirtualStringTree* tree = browser->ListPane(0)->Tree();

@@ -269,8 +269,8 @@ TEST_F(ListPaneTest, CreateActionsOpenTheRegisteredDialogWithTheOwnerTheyPropose
         EXPECT_EQ(request.database, browser->Database());
         return false;
     };
-    RegisterObjectDialog("Table", record);
-    RegisterObjectDialog("Rule", record);
+    const ObjectDialogRoutine table = RegisterObjectDialog("Table", record);
+    const ObjectDialogRoutine rule = RegisterObjectDialog("Rule", record);
     // Tables: the first selected table's owner, else dbo.
     TDMOListForm* tables = Show(dnTable);
     Trigger(tables, "&Create table");
@@ -282,8 +282,8 @@ TEST_F(ListPaneTest, CreateActionsOpenTheRegisteredDialogWithTheOwnerTheyPropose
     browser->SpeedButton1->click();
     browser->cbOwners->setCurrentIndex(browser->cbOwners->findText("dbo"));
     Trigger(rules, "&Create Rule");
-    RegisterObjectDialog("Table", {});
-    RegisterObjectDialog("Rule", {});
+    RegisterObjectDialog("Table", table);
+    RegisterObjectDialog("Rule", rule);
     EXPECT_EQ(owners, QStringList({"dbo", "sales", "sa", "dbo"}));
 }
 
