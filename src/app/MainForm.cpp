@@ -10,6 +10,7 @@
 #include "app/LoginForm.h"
 #include "app/MDIParentForm.h"
 #include "app/Mail.h"
+#include "app/ObjectDialogs.h"
 #include "app/OptionsForm.h"
 #include "app/vnApplication.h"
 #include "core/FirstStartRegistration.h"
@@ -110,11 +111,13 @@ QAction* TMainForm::NewAction(const QString& caption, const QString& hint, int i
 
 QAction* TMainForm::NewCreateAction(const QString& caption) {
     QAction* action = NewAction(caption);
-    // The create dialogs come with a later version; the action keeps its place and its rule.
+    // The dialog is looked up by name in the one registry the browser's lists use too, so a
+    // dialog registered later opens from both places.
     connect(action, &QAction::triggered, this, Guarded([caption] {
+                ObjectDialogRequest request;
                 AppObject().SelectSQLServerConnection();
-                ShowMessage(PlainCaption(caption) +
-                            tr(" dialog is not available in this version."));
+                request.connection = AppObject().CurrentConnection();
+                OpenObjectDialog(PlainCaption(caption), request);
             }));
     m_createActions << action;
     return action;

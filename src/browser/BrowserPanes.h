@@ -46,14 +46,33 @@ public:
     // same class once each).
     virtual void RefreshList();
 
+    // The pane's own caption ("Tables"), which its detached windows carry.
+    QString PaneCaption;
+    // Opens a new window of the pane's class on the pane's connection and database, listing
+    // the same objects; it closes with the pane. Needs a current database (its caption names it).
+    void DetachAsWindow();
+    // True for a pane in a detached window of its own (no property pane, no owner filter).
+    bool IsDetached() const { return AsMDIChild(); }
+    // The owner a new object gets: the browser's owner filter while it is on, else the user of
+    // the connection's registration.
+    QString DefaultOwner() const;
+    // Reloads the property pane, when the pane has one.
+    void RefreshPropertyPane();
+
     void ConnectionChanged() override;
     void SetDatabase(std::shared_ptr<vorn::Database> database) override;
 
 protected:
     // Called by a subclass once its tree exists.
     void SetTree(TDMOVirtualStringTree* tree) { m_tree = tree; }
+    // A new pane of this class (a detached window when asMDIChild); null: the pane cannot be
+    // detached.
+    virtual TBrowserLSParentForm* NewInstance(QWidget* owner, bool asMDIChild) const;
 
 private:
+    // Refills this pane's list only.
+    void RefillOwnList();
+
     TBrowserRSParentForm* m_propertyPane = nullptr;
     TDMOVirtualStringTree* m_tree = nullptr;
 };
@@ -94,7 +113,8 @@ private:
 TBrowserRSParentForm* PaneClassFor(TDBNodeType kind, QWidget* owner);
 
 using PropertyPaneFactory = TBrowserRSParentForm* (*)(QWidget* owner);
-// Registers the pane class of a kind (the later panes register theirs here).
-void RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory);
+// Registers the pane class of a kind (the later panes register theirs here); returns the factory
+// registered before, so a caller may put it back.
+PropertyPaneFactory RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory);
 
 } // namespace vorn

@@ -11,6 +11,7 @@
 namespace vorn {
 
 class Database;
+class ObjectListModel;
 class ServerObject;
 
 // The list control of every list pane: a flat, multi-select, sortable list of the objects of one
@@ -40,18 +41,29 @@ public:
     // The sorted distinct owners of every row, hidden rows included.
     QStringList GetOwners() const;
     QString OwnerFilter() const { return m_ownerFilter; }
+    // Whether an owner filter is in force (the empty owner is a filter too).
+    bool IsOwnerFiltered() const { return m_ownerFiltered; }
     void FilterByOwner(const QString& owner);
     void ClearOwnerFilter();
+    // The rows' model (name, owner, kind and system flag per row).
+    ObjectListModel* Model() const { return m_model; }
 
 signals:
     // The selection changed (bound to the property pane's SelectionChanged).
     void Changed();
 
 private:
+    void HeaderClicked(int column);
+    void ApplyHeader();
+
     TDBNodeType m_displayType;
+    ObjectListModel* m_model; // owned by the tree
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::shared_ptr<vorn::Database> m_database;
     bool m_headerVisible = true;
     QString m_ownerFilter;
+    bool m_ownerFiltered = false;
 };
 
 } // namespace vorn

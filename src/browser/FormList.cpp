@@ -7,6 +7,7 @@
 #include "browser/UserDefinedDatatypePropsForm.h"
 
 #include <array>
+#include <utility>
 
 namespace vorn {
 
@@ -56,8 +57,8 @@ FactoryTable& Factories() {
 
 } // namespace
 
-void RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory) {
-    Factories().at(static_cast<size_t>(kind)) = factory;
+PropertyPaneFactory RegisterPropertyPane(TDBNodeType kind, PropertyPaneFactory factory) {
+    return std::exchange(Factories().at(static_cast<size_t>(kind)), factory);
 }
 
 TBrowserRSParentForm* PaneClassFor(TDBNodeType kind, QWidget* owner) {

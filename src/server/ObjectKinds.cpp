@@ -124,7 +124,7 @@ const std::array<ObjectKindInfo, 22> kKinds{{
     {ObjectKind::Default, dnDefault, "Default", "Defaults", 17, -1, true, false, true,
      SelectBy::NameAndOwner, true, true, dnUnknown, VORN_LISTED(Defaults)},
     {ObjectKind::Rule, dnRule, "Rule", "Rules", 19, -1, true, false, true, SelectBy::NameAndOwner,
-     true, false, dnDefault, VORN_LISTED(Rules)},
+     true, true, dnDefault, VORN_LISTED(Rules)},
     {ObjectKind::UserDatatype, dnUserDatatype, "User datatype", "User Datatypes", 22, -1, true,
      false, true, SelectBy::NameAndOwner, true, true, dnUnknown, VORN_LISTED(UserTypes)},
     {ObjectKind::SystemDatatype, dnSystemDatatype, "System datatype", "System Datatypes", 20, -1,

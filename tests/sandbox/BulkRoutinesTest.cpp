@@ -1,6 +1,7 @@
 #include "server/BulkRoutines.h"
 #include "sandbox/SecurityFixture.h"
 #include "server/Index.h"
+#include "server/Rule.h"
 #include "server/Table.h"
 
 using namespace vorn;
@@ -62,9 +63,16 @@ TEST_F(BulkRoutinesTest, DropObjectsGoesInOrderAndStopsAtTheFirstError) {
 TEST_F(BulkRoutinesTest, ScriptObjectsOnlyForKindsThatScript) {
     const ObjectSelection roles{shop->DatabaseRoles().Item("db_owner")};
     EXPECT_TRUE(ScriptObjects(dnRole, {}).isEmpty());
-    // File groups and rules (the rule list passes dnDefault) add no entry under their own kind.
+    // File groups add no entry under their own kind.
     EXPECT_TRUE(ScriptObjects(dnFileGroup, roles).isEmpty());
-    EXPECT_TRUE(ScriptObjects(dnRule, roles).isEmpty());
+    // Rules script under their own kind, with the text they get when handed over as defaults.
+    const ObjectSelection rule{
+        shop->Rules().Item(QStringLiteral("RatingRange"), QStringLiteral("dbo"))};
+    const QStringList asRules = ScriptObjects(dnRule, rule);
+    ASSERT_EQ(asRules.size(), 1);
+    EXPECT_TRUE(asRules.first().contains(QLatin1String("CREATE RULE")))
+        << asRules.first().toStdString();
+    EXPECT_EQ(asRules, ScriptObjects(dnDefault, rule));
     // A fixed role's refusal reaches the caller.
     EXPECT_EQ(OleCodeOf([&] { ScriptObjects(dnRole, roles); }), OleCode::NotApplicable);
 }

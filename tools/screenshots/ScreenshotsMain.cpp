@@ -14,16 +14,21 @@
 #include "app/OptionsForm.h"
 #include "app/vnApplication.h"
 #include "app/vnQtApplication.h"
+#include "browser/DMOVirtualStringTree.h"
 #include "browser/DataBrowserForm.h"
+#include "browser/ListForm.h"
+#include "browser/ScriptOptionsForm.h"
 #include "core/SettingsKeys.h"
 #include "editor/EditorForm.h"
 #include "editor/EditorResults.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/SyntaxEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +138,47 @@ void PhotographEditor(QWidget& mainForm, vorn::TEditorForm& editor, const QDir& 
         editor.SubWindow()->showNormal();
 }
 
+// The data browser at the size it opens with: every tab of the sample database with its first
+// rows selected, the Script Options window, and the fill factor and table privileges dialogs
+// (photographed by the seam).
+void PhotographBrowser(vorn::TDataBrowserForm& browser, const QDir& folder) {
+    using namespace vorn;
+    browser.BringToFront();
+    QWidget& frame = browser.SubWindow() ? *static_cast<QWidget*>(browser.SubWindow())
+                                         : static_cast<QWidget&>(browser);
+    for (int tab = 0; tab < browser.pcLHS->count(); ++tab) {
+        browser.pcLHS->setCurrentIndex(tab);
+        TDMOVirtualStringTree* tree = browser.ListPane(tab)->Tree();
+        const int rows = qMin(2, tree->model()->rowCount());
+        for (int row = 0; row < rows; ++row)
+            tree->selectionModel()->setCurrentIndex(tree->model()->index(row, 0),
+                                                    QItemSelectionModel::Select |
+                                                        QItemSelectionModel::Rows);
+        tools::SavePicture(frame, folder,
+                           QStringLiteral("browser-") +
+                               QString::number(tab + 1).rightJustified(2, '0') + QLatin1Char('-') +
+                               browser.pcLHS->tabText(tab).toLower().replace(' ', '-'));
+    }
+    browser.ShowScriptOptions();
+    if (TScriptOptionsForm* options = browser.ScriptOptionsWindow()) {
+        tools::SavePicture(*options, folder, QStringLiteral("script-options"));
+        options->close();
+    }
+    // The fill factor and privileges dialogs of one table.
+    browser.pcLHS->setCurrentIndex(0);
+    auto* tables = qobject_cast<TDMOListForm*>(browser.ListPane(0));
+    TDMOVirtualStringTree* tree = tables->Tree();
+    tree->selectionModel()->clearSelection();
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+        if (tree->model()->index(row, 0).data().toString() == QLatin1String("Orders"))
+            tree->selectionModel()->setCurrentIndex(tree->model()->index(row, 0),
+                                                    QItemSelectionModel::Select |
+                                                        QItemSelectionModel::Rows);
+    for (const char* caption : {"&Rebuild indexes", "Edit &privileges"})
+        if (QAction* action = tables->ActionByCaption(QString::fromLatin1(caption)))
+            action->trigger();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -169,10 +215,12 @@ int main(int argc, char* argv[]) {
             AppObject().SetCurrentConnection(connection);
     }
     // The windows place and size themselves, as they do for a user.
-    OpenChildWindow(ChildWindowKind::DataBrowser);
+    auto* browser = qobject_cast<TDataBrowserForm*>(OpenChildWindow(ChildWindowKind::DataBrowser));
     auto* editor = qobject_cast<TEditorForm*>(OpenChildWindow(ChildWindowKind::Editor));
     mainForm->UpdateWindowList();
     tools::SavePicture(*mainForm, folder, QStringLiteral("main-window"));
+    if (browser)
+        PhotographBrowser(*browser, folder);
     if (editor)
         PhotographEditor(*mainForm, *editor, folder, seam);
     tools::PhotographPanes(AppObject().CurrentConnection(), folder);

@@ -98,7 +98,7 @@ TEST_F(MainFormTest, FirstWindowsOpenAtTheirDefaultSizeWithinTheChildArea) {
         QSize mainWindow;
         QSize browser, editor; // the expected frame sizes
     };
-    const Case cases[] = {{{1200, 900}, {760, 520}, {640, 460}}, {{560, 420}, {}, {}}};
+    const Case cases[] = {{{1200, 900}, {980, 640}, {640, 460}}, {{560, 420}, {}, {}}};
     for (const Case& c : cases) {
         form->setWindowState(Qt::WindowNoState);
         form->resize(c.mainWindow);

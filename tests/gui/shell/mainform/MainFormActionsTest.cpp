@@ -155,7 +155,7 @@ TEST_F(MainFormTest, DataBrowserOpensOnTheFirstSqlServerConnectionAndEditorOnThe
     EXPECT_EQ(AppObject().CurrentConnection(), first);
     ASSERT_TRUE(browser->SubWindow());
     EXPECT_EQ(browser->SubWindow()->mdiArea(), form->MDIArea);
-    EXPECT_EQ(browser->windowTitle(), "DataBrowser");
+    EXPECT_EQ(browser->windowTitle(), "DataBrowser - " + first->DisplayText());
 
     AppObject().SetCurrentConnection(second);
     form->actEditor->trigger();
@@ -219,9 +219,9 @@ TEST_F(MainFormTest, WindowMenuListsTheChildWindowsAndActivatesTheChosenOne) {
 
     emit form->mnuWindow->aboutToShow();
     QList<QAction*> items = form->mnuWindow->actions();
-    EXPECT_EQ(Captions(items),
-              QStringList({"&Cascade", "&Tile", "&Arrange All", "-", "&1 DataBrowser",
-                           "&2 SQL Editor - " + second->DisplayText()}));
+    EXPECT_EQ(Captions(items), QStringList({"&Cascade", "&Tile", "&Arrange All", "-",
+                                            "&1 DataBrowser - " + first->DisplayText(),
+                                            "&2 SQL Editor - " + second->DisplayText()}));
 
     // Choosing a window activates it, which makes its connection current.
     items[4]->trigger();
@@ -236,7 +236,8 @@ TEST_F(MainFormTest, WindowMenuListsTheChildWindowsAndActivatesTheChosenOne) {
     editor->CloseWindow();
     DeleteClosedWindows();
     emit form->mnuWindow->aboutToShow();
-    EXPECT_EQ(Captions(form->mnuWindow->actions()).mid(3), QStringList({"-", "&1 DataBrowser"}));
+    EXPECT_EQ(Captions(form->mnuWindow->actions()).mid(3),
+              QStringList({"-", "&1 DataBrowser - " + first->DisplayText()}));
 }
 
 } // namespace
