@@ -310,3 +310,73 @@ TEST_F(SandboxInterpreterTest, StatementsAreTakenApartByTokensNotText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SandboxInterpreterTest, AfterTriggersFireWithInsertedAndDeleted) {
+    auto session = open();
+    for (const char* batch : {
+             "CREATE TABLE dbo.T (a int NOT NULL)",
+             "CREATE TABLE dbo.L (a int NULL, what varchar(10) NULL)",
+             "CREATE TRIGGER trT ON dbo.T FOR INSERT, UPDATE, DELETE AS\n"
+             "INSERT INTO dbo.L SELECT a, 'new' FROM inserted\n"
+             "INSERT INTO dbo.L SELECT a, 'old' FROM deleted\n"
+             "IF EXISTS (SELECT * FROM inserted WHERE a < 0)\n"
+             "BEGIN RAISERROR ('negative: %s', 16, 1, 'no') ROLLBACK END",
+             "CREATE TABLE dbo.U (a int NULL)",
+             "CREATE TRIGGER trU ON dbo.U FOR UPDATE AS WAITFOR DELAY '00:00:01'",
+         })
+        ASSERT_EQ(run(*session, QString::fromUtf8(batch)).error, 0) << batch;
+    const ExecuteResult inserted = session->execute(QStringLiteral("INSERT INTO dbo.T VALUES (1)"));
+    // The trigger's own statements report their counts too, as on a server.
+    EXPECT_EQ(inserted.rowsAffected, 2);
+    EXPECT_EQ(run(*session, QStringLiteral("INSERT INTO dbo.T VALUES (3), (4) SELECT @@ROWCOUNT"))
+                  .firstCell.toInt(),
+              2);
+    session->execute(QStringLiteral("DELETE FROM dbo.T WHERE a > 2 DELETE FROM dbo.L WHERE a > 2"));
+    session->execute(QStringLiteral("UPDATE dbo.T SET a = 2"));
+    session->execute(QStringLiteral("ALTER TABLE dbo.T DISABLE TRIGGER trT"));
+    session->execute(QStringLiteral("DELETE FROM dbo.T"));
+    session->execute(QStringLiteral("ALTER TABLE dbo.T ENABLE TRIGGER trT"));
+    const ExecuteResult log = session->execute(QStringLiteral("SELECT what, a FROM dbo.L"));
+    QStringList entries;
+    for (const Row& row : log.resultSets.first().rows)
+        entries << row.value(0).toString() + row.value(1).toString();
+    EXPECT_EQ(entries, QStringList({"new1", "new2", "old1"}))
+        << entries.join(QLatin1Char(',')).toStdString();
+
+    // A trigger that fails takes the statement back with it.
+    const Outcome negative = run(*session, QStringLiteral("INSERT INTO dbo.T VALUES (-5)"));
+    EXPECT_EQ(negative.error, 50000);
+    EXPECT_EQ(negative.message.toStdString(), "negative: no");
+    EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM dbo.T")).firstCell.toInt(), 0);
+
+    // A body beyond what the sandbox runs refuses the statement before it changes anything.
+    session->execute(QStringLiteral("INSERT INTO dbo.U VALUES (1)"));
+    const Outcome refused = run(*session, QStringLiteral("UPDATE dbo.U SET a = 2"));
+    EXPECT_EQ(refused.message, QStringLiteral("The sandbox server does not support the trigger "
+                                              "'trU' on 'dbo.U': WAITFOR in a trigger."));
+    EXPECT_EQ(run(*session, QStringLiteral("SELECT a FROM dbo.U")).firstCell.toInt(), 1);
+}
+
+TEST_F(SandboxInterpreterTest, TheSampleTriggersRun) {
+    auto session = open();
+    // trStock_Update stamps the rows an UPDATE touched, and only those.
+    const Outcome stamped =
+        run(*session,
+            QStringLiteral("ALTER TABLE dbo.Stock DISABLE TRIGGER trStock_Update\n"
+                           "UPDATE dbo.Stock SET LastUpdated = '2000-01-01'\n"
+                           "ALTER TABLE dbo.Stock ENABLE TRIGGER trStock_Update\n"
+                           "UPDATE dbo.Stock SET Quantity = Quantity + 1 WHERE StoreId = 1 "
+                           "AND BookId = 1\n"
+                           "SELECT COUNT(*) FROM dbo.Stock WHERE LastUpdated > '2001-01-01'"));
+    EXPECT_EQ(stamped.error, 0) << stamped.message.toStdString();
+    EXPECT_EQ(stamped.firstCell.toInt(), 1);
+    const Outcome review = run(*session, QStringLiteral("ALTER TABLE dbo.Reviews NOCHECK "
+                                                        "CONSTRAINT CK_Reviews_Rating "
+                                                        "INSERT INTO dbo.Reviews (BookId, "
+                                                        "Rating) VALUES (1, 9)"));
+    EXPECT_EQ(review.message.toStdString(), "Ratings run from 1 to 5.");
+}
+
+} // namespace

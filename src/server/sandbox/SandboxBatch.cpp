@@ -104,7 +104,13 @@ private:
         bool insertSource = head.isWord(QLatin1StringView("INSERT"));
         bool cteBody = head.isWord(QLatin1StringView("WITH")); // WITH c AS (...) SELECT ...
         bool updateSet = head.isWord(QLatin1StringView("UPDATE"));
-        bool alterAction = isAlterTable;
+        // ALTER TABLE t DROP ... / ALTER COLUMN: the word right after the table's name.
+        int alterAction = -1;
+        if (isAlterTable && from + 1 < m_t.size() &&
+            m_t.at(from + 1).isWord(QLatin1StringView("TABLE"))) {
+            alterAction = from + 2;
+            ReadNameParts(m_t, alterAction);
+        }
         const bool isDdl = IsAnyWord(head, {"CREATE", "ALTER"});
         int depth = 0;
         int cases = 0;
@@ -157,10 +163,8 @@ private:
                 updateSet = false;
                 continue;
             }
-            if (alterAction && IsAnyWord(t, {"DROP", "ALTER"})) {
-                alterAction = false;
+            if (j == alterAction && IsAnyWord(t, {"DROP", "ALTER"}))
                 continue;
-            }
             // ON DELETE CASCADE, ON UPDATE SET NULL of a foreign key.
             if (isDdl && IsAnyWord(t, {"DELETE", "UPDATE"}) && before &&
                 before->isWord(QLatin1StringView("ON")))

@@ -297,9 +297,12 @@ void DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList
         syntaxError();
     }
     column.datatype = type->name;
-    column.length = type->length == -2 ? -1 : qMax(type->length, 0);
-    column.precision = qMax(type->precision, 0);
-    column.scale = qMax(type->scale, 0);
+    // Precision and scale belong to decimal and numeric; the others take a length.
+    const bool exact = type->name.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0 ||
+                       type->name.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0;
+    column.length = exact ? 0 : (type->length == -2 ? -1 : qMax(type->length, 0));
+    column.precision = exact ? qMax(type->precision, 0) : 0;
+    column.scale = exact ? qMax(type->scale, 0) : 0;
     column.allowNulls = true;
     while (!atEnd() && !isSymbol(u',') && !isSymbol(u')')) {
         if (accept("COLLATE")) {
@@ -887,9 +890,11 @@ bool DdlReader::createType() {
     def.name = name;
     def.owner = owner;
     def.baseType = type->name;
-    def.length = type->length == -2 ? -1 : qMax(type->length, 0);
-    def.precision = qMax(type->precision, 0);
-    def.scale = qMax(type->scale, 0);
+    const bool exact = type->name.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0 ||
+                       type->name.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0;
+    def.length = exact ? 0 : (type->length == -2 ? -1 : qMax(type->length, 0));
+    def.precision = exact ? qMax(type->precision, 0) : 0;
+    def.scale = exact ? qMax(type->scale, 0) : 0;
     if (accept("NOT")) {
         expect("NULL");
         def.allowNulls = false;

@@ -259,7 +259,8 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
                                     .arg(object->name));
     const QList<ProcedureParameter> parameters = ReadParameters(text, tokens, header->bodyToken);
 
-    Frame callee{ParseBatch(text, header->bodyToken), 0, {}, {}, {}, status, object->name};
+    Frame callee(ParseBatch(text, header->bodyToken), object->name);
+    callee.statusVariable = status;
     QHash<QString, const Argument*> given; // by lower-cased parameter name
     bool named = false;
     for (int a = 0; a < args.size(); ++a) {
@@ -297,7 +298,7 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
         if (arg && !arg->isDefault) {
             value = arg->value;
         } else if (parameter.hasDefault) {
-            Frame scratch{ParseBatch(parameter.defaultText), 0, {}, {}, {}, {}, {}};
+            Frame scratch(ParseBatch(parameter.defaultText));
             value = scratch.program->tokens.isEmpty()
                         ? QVariant()
                         : evaluate(scratch, 0, int(scratch.program->tokens.size()));
@@ -343,7 +344,8 @@ bool SandboxSqlStatement::runSystemProcedure(const QString& name, const QList<Ar
                                           QVariant()});
                 i = end + 1;
             }
-            Frame scratch{nullptr, 0, variables, {}, {}, {}, {}};
+            Frame scratch(nullptr);
+            scratch.variables = variables;
             for (int a = 2; a < args.size(); ++a) {
                 const QString key =
                     args.at(a).name.isEmpty() ? order.value(a - 2) : args.at(a).name.toLower();
@@ -380,7 +382,9 @@ void SandboxSqlStatement::pushBatch(const QString& text, QHash<QString, Variable
     if (m_frames.size() > kMaxNesting)
         RaiseServerError(217, QStringLiteral("Maximum stored procedure, function, trigger, or "
                                              "view nesting level exceeded (limit 32)."));
-    m_frames.append(Frame{ParseBatch(text), 0, std::move(variables), {}, {}, {}, {}});
+    Frame batch(ParseBatch(text));
+    batch.variables = std::move(variables);
+    m_frames.append(std::move(batch));
 }
 
 } // namespace vorn::sandbox

@@ -25,6 +25,7 @@ SandboxSqlStatement::SandboxSqlStatement(SandboxSession& session, const QString&
 SandboxSqlStatement::~SandboxSqlStatement() {
     m_session->forget(this);
     finalizeCurrent();
+    endTriggers(false);
 }
 
 void SandboxSqlStatement::finalizeCurrent() {
@@ -42,6 +43,7 @@ void SandboxSqlStatement::close() {
     m_rowsAffected = -1;
     m_frames.clear();
     m_countFetched = false;
+    endTriggers(false); // a statement closed while its triggers ran is taken back
 }
 
 void SandboxSqlStatement::cancel() {
@@ -100,7 +102,9 @@ void SandboxSqlStatement::execute(const QVariantList& parameters) {
             throw ESessionError(message, OleCode::Generic,
                                 {Diagnostic{QStringLiteral("07002"), 0, message}});
         }
-        m_frames.append(Frame{m_program, 0, {}, parameters, {}, {}, {}});
+        Frame batch(m_program);
+        batch.markers = parameters;
+        m_frames.append(std::move(batch));
         m_open = true;
         advance();
         throwIfCancelled();
@@ -154,7 +158,8 @@ bool SandboxSqlStatement::advance() {
         throwIfCancelled();
         Frame& frame = m_frames.last();
         if (frame.pc >= frame.program->steps.size()) {
-            finishFrame(0);
+            if (finishFrame(0))
+                return true;
             continue;
         }
         const BatchStep step = frame.program->steps.at(frame.pc++);
@@ -172,7 +177,8 @@ bool SandboxSqlStatement::advance() {
                                                      "cannot be used in this context."));
             const QVariant status =
                 step.first < step.last ? evaluate(frame, step.first, step.last) : QVariant(0);
-            finishFrame(status);
+            if (finishFrame(status))
+                return true;
             break;
         }
         case BatchOp::Statement:
@@ -185,15 +191,24 @@ bool SandboxSqlStatement::advance() {
     return false;
 }
 
-void SandboxSqlStatement::finishFrame(const QVariant& status) {
+bool SandboxSqlStatement::finishFrame(const QVariant& status) {
     Frame done = m_frames.takeLast();
+    if (done.pendingRows >= 0) { // the triggers of a statement are done
+        endTriggers(true);
+        m_session->m_rowCount = done.pendingRows;
+        if (m_session->m_noCount)
+            return false;
+        m_rowsAffected = done.pendingRows;
+        return true;
+    }
     if (m_frames.isEmpty())
-        return;
+        return false;
     Frame& caller = m_frames.last();
     for (const auto& [inner, outer] : done.outputs)
         assign(caller, outer, done.variables.value(inner).value);
     if (!done.statusVariable.isEmpty())
         assign(caller, done.statusVariable, status.isNull() ? QVariant(0) : status);
+    return false;
 }
 
 bool SandboxSqlStatement::runStatement(Frame& frame, const BatchStep& step) {
@@ -246,6 +261,20 @@ bool SandboxSqlStatement::runStatement(Frame& frame, const BatchStep& step) {
         QStringLiteral("ROLLBACK TRANSACTION"),
         QStringLiteral("ROLLBACK WORK"),
     };
+    if (first == QLatin1String("ROLLBACK") && !frame.triggerTable.isEmpty()) {
+        // A trigger that rolls back ends the statement's transaction and the batch.
+        if (m_savepoint)
+            endTriggers(false);
+        else
+            sqlite3_exec(m_session->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        RaiseServerError(3609, QStringLiteral("The transaction ended in the trigger. The batch "
+                                              "has been aborted."));
+    }
+    static const QHash<QString, int> events = {{QStringLiteral("INSERT"), TriggerType::Insert},
+                                               {QStringLiteral("UPDATE"), TriggerType::Update},
+                                               {QStringLiteral("DELETE"), TriggerType::Delete}};
+    if (events.contains(first) && fireTriggers(frame, step, events.value(first)))
+        return false;
     if (queries.contains(first) || queries.contains(head))
         return runQuery(frame, step);
     if (RunSandboxDdl(*m_session->m_provider, m_session->m_current, m_session->m_login,
@@ -257,6 +286,20 @@ bool SandboxSqlStatement::runStatement(Frame& frame, const BatchStep& step) {
         RaiseServerError(
             102, QStringLiteral("Incorrect syntax near '%1'.").arg(tokens.at(step.first).text));
     RaiseServerError(40000, QStringLiteral("The sandbox server does not support %1.").arg(head));
+}
+
+void SandboxSqlStatement::runChange(Frame& frame, const BatchStep& step) {
+    const SandboxSql sql = RewriteSqlStatement(sqlText(frame, step.first, step.last), *m_session);
+    m_current = prepareSqlite(sql.text, &frame, step.markerBase);
+    if (!m_current)
+        return;
+    int rc = SQLITE_ROW;
+    while ((rc = this->step(m_current)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(m_current);
+    finalizeCurrent();
+    m_session->m_rowCount = sqlite3_changes64(m_session->handle());
 }
 
 bool SandboxSqlStatement::runQuery(Frame& frame, const BatchStep& step) {

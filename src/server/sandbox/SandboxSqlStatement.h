@@ -54,6 +54,9 @@ private:
     };
     // A batch or procedure body being run: where it stands and its variables.
     struct Frame {
+        Frame(std::shared_ptr<const BatchProgram> body, QString procedureName = {})
+            : program(std::move(body))
+            , procedure(std::move(procedureName)) {}
         std::shared_ptr<const BatchProgram> program;
         int pc = 0;
         QHash<QString, Variable> variables;         // by lower-cased name with its '@'
@@ -61,6 +64,8 @@ private:
         QList<std::pair<QString, QString>> outputs; // callee variable -> caller variable
         QString statusVariable;                     // the caller's EXEC @status = ...
         QString procedure;                          // empty for a batch
+        QString triggerTable;    // a trigger's body: the "owner.table" it fired on
+        qint64 pendingRows = -1; // a statement's count, reported when its triggers are done
     };
 
     // Runs the batch from where it stands until a statement makes a result; false at the end.
@@ -68,7 +73,17 @@ private:
     // One statement; true when it made a result.
     bool runStatement(Frame& frame, const BatchStep& step);
     bool runQuery(Frame& frame, const BatchStep& step);
-    void finishFrame(const QVariant& status);
+    // Runs an INSERT, UPDATE or DELETE that makes no result; @@ROWCOUNT takes its count.
+    void runChange(Frame& frame, const BatchStep& step);
+    // Leaves the innermost frame; true when that makes a result (a statement's count after its
+    // triggers).
+    bool finishFrame(const QVariant& status);
+
+    // SandboxSqlTriggers.cpp: runs the statement with its AFTER triggers (`event` a
+    // TriggerType flag); false when it fires none and is left to the caller.
+    bool fireTriggers(Frame& frame, const BatchStep& step, int event);
+    // Ends what firing triggers began: the savepoint (kept or rolled back) and inserted/deleted.
+    void endTriggers(bool commit);
 
     // SandboxSqlVariables.cpp
     void runDeclare(Frame& frame, const BatchStep& step);
@@ -129,8 +144,8 @@ private:
     QList<ColumnInfo> m_columns;
     qint64 m_rowsAffected = -1;
     QList<Diagnostic> m_messages;
-    qint64 m_rowCount = 0; // @@ROWCOUNT
-    bool m_noCount = false;
+    bool m_savepoint = false;     // triggers are running inside the statement's savepoint
+    bool m_triggerTables = false; // temp.inserted / temp.deleted exist
 };
 
 } // namespace vorn::sandbox

@@ -261,7 +261,7 @@ void SandboxSqlStatement::runSet(Frame& frame, const BatchStep& step) {
             if (!ops.contains(op))
                 RaiseServerError(102, QStringLiteral("Incorrect syntax near '%1'.").arg(op));
             const Variable current = frame.variables.value(name.toLower());
-            Frame scratch{nullptr, 0, {}, {}, {}, {}, {}};
+            Frame scratch(nullptr);
             scratch.variables.insert(QStringLiteral("@a"), Variable{{}, -1, current.value});
             scratch.variables.insert(QStringLiteral("@b"), Variable{{}, -1, value});
             const bool text = IsCharacterType(current.type);
