@@ -167,6 +167,8 @@ TEST_F(SandboxInterpreterTest, ProceduresRunByPositionByNameAndThroughCall) {
         {"EXEC dbo.Twice @x = 1, 2", {{}, 119, {}}},
         {"EXEC dbo.NoSuchProc", {{}, 2812, "Could not find stored procedure 'dbo.NoSuchProc'."}},
         {"EXEC dbo.SearchBooks @MaxPrice = 1000000", {}},
+        {"EXEC sp_helptext 'dbo.BookList'",
+         {{}, 40000, "The sandbox server does not support sp_helptext."}},
         {"EXEC ('SELECT ''dynamic''')", {"dynamic"}},
         {"EXEC sp_executesql N'SELECT @a + 1', N'@a int', @a = 41", {42}},
         {"DECLARE @n int EXEC dbo.AuthorReport 1, @n OUTPUT SELECT @n", {}},

@@ -60,11 +60,7 @@ private:
     }
 
     int addStep(BatchOp op, int first, int last, int target = -1) {
-        int markers = 0;
-        for (int i = 0; i < first; ++i)
-            if (m_t.at(i).isSymbol(u'?'))
-                ++markers;
-        m_p.steps.append({op, first, last, target, markers});
+        m_p.steps.append({op, first, last, target, m_p.markersAt(first)});
         return int(m_p.steps.size()) - 1;
     }
 
@@ -287,9 +283,12 @@ std::shared_ptr<const BatchProgram> ParseBatch(const QString& text, int from) {
     auto program = std::make_shared<BatchProgram>();
     program->text = text;
     program->tokens = CodeTokens(text);
-    for (const CodeToken& t : program->tokens)
+    program->markersBefore.reserve(program->tokens.size());
+    for (const CodeToken& t : program->tokens) {
+        program->markersBefore.append(program->markerCount);
         if (t.isSymbol(u'?'))
             ++program->markerCount;
+    }
     Parser(*program).parseAll(from);
     return program;
 }

@@ -34,6 +34,12 @@ struct BatchProgram {
     QList<CodeToken> tokens;
     QList<BatchStep> steps;
     int markerCount = 0;
+    QList<int> markersBefore; // per token: how many '?' markers come before it
+
+    // The '?' markers before token `index` (all of them past the end).
+    int markersAt(int index) const {
+        return index < markersBefore.size() ? markersBefore.at(index) : markerCount;
+    }
 
     // The text of tokens [first, last), as written.
     QString textOf(int first, int last) const;

@@ -240,6 +240,15 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
     const QString user = provider.userNameOf(database, m_session->m_login);
     const auto object = code::FindObject(db, owner, name, {QStringLiteral("P")},
                                          user.isEmpty() ? QStringLiteral("dbo") : user);
+    // The server's reporting procedures the sandbox does not answer yet.
+    static const QStringList reports = {
+        QStringLiteral("sp_help"),    QStringLiteral("sp_helptext"), QStringLiteral("sp_helpindex"),
+        QStringLiteral("sp_who"),     QStringLiteral("sp_who2"),     QStringLiteral("sp_tables"),
+        QStringLiteral("sp_columns"), QStringLiteral("sp_helpdb"),   QStringLiteral("sp_helpuser"),
+    };
+    if (!object && reports.contains(name, Qt::CaseInsensitive))
+        RaiseServerError(40000,
+                         QStringLiteral("The sandbox server does not support %1.").arg(name));
     if (!object)
         RaiseServerError(2812, QStringLiteral("Could not find stored procedure '%1'.")
                                    .arg(nameParts.join(QLatin1Char('.'))));

@@ -32,14 +32,6 @@ const QStringList& GlobalNames() {
     return names;
 }
 
-int MarkersBefore(const BatchProgram& program, int index) {
-    int markers = 0;
-    for (int i = 0; i < index && i < program.tokens.size(); ++i)
-        if (program.tokens.at(i).isSymbol(u'?'))
-            ++markers;
-    return markers;
-}
-
 // The end of the item that starts at `from`: the next comma outside parentheses, or `last`.
 int ItemEnd(const QList<CodeToken>& tokens, int from, int last) {
     int depth = 0;
@@ -109,7 +101,7 @@ QVariant SandboxSqlStatement::globalValue(const QString& name) const {
 QVariant SandboxSqlStatement::evaluate(Frame& frame, int first, int last) {
     const SandboxSql sql =
         RewriteSqlStatement(QStringLiteral("SELECT ") + sqlText(frame, first, last), *m_session);
-    sqlite3_stmt* statement = prepareSqlite(sql.text, &frame, MarkersBefore(*frame.program, first));
+    sqlite3_stmt* statement = prepareSqlite(sql.text, &frame, frame.program->markersAt(first));
     if (!statement)
         return {};
     const auto done = qScopeGuard([&] { sqlite3_finalize(statement); });
