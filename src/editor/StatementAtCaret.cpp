@@ -1,6 +1,7 @@
 #include "editor/StatementAtCaret.h"
 
 #include "core/QuoteName.h"
+#include "core/SqlBatch.h"
 #include "core/TsqlTokenizer.h"
 
 namespace vorn {
@@ -83,35 +84,9 @@ QStringList SplitStatementWords(const QString& statement) {
 
 QStringList SplitScriptAtGo(const QString& script) {
     QStringList batches;
-    QStringList current;
-    bool hasCode = false;
-    const auto flush = [&] {
-        if (hasCode)
-            batches << current.join(QLatin1Char('\n'));
-        current.clear();
-        hasCode = false;
-    };
-    TTsqlState state = snormal;
-    for (const QString& line : script.split(QLatin1Char('\n'))) {
-        const TTsqlState startState = state;
-        QStringList words;
-        bool code = false;
-        state = TokenizeTsqlLine(line, state, [&](const TTsqlToken& token) {
-            if (token.Class == tcomment || token.Class == twhitespace ||
-                (token.Class == tnone && line.at(token.Start).isSpace()))
-                return;
-            code = true;
-            words << line.mid(token.Start, token.Length);
-        });
-        if (startState == snormal && words.size() == 1 &&
-            words.first().compare(QStringLiteral("GO"), Qt::CaseInsensitive) == 0) {
-            flush();
-            continue;
-        }
-        current << line;
-        hasCode = hasCode || code;
-    }
-    flush();
+    for (const SqlScriptBatch& batch : SplitSqlScript(script))
+        for (int i = 0; i < batch.count; ++i)
+            batches << batch.text;
     return batches;
 }
 

@@ -25,9 +25,8 @@ QStringList SplitStatementWords(const QString& statement);
 // unquoted ("USE [My Db]" gives "My Db"); empty when the statement is no USE or names nothing.
 QString TypedUseDatabase(const QString& statement);
 
-// The batches of a script: the text split at lines that hold nothing but GO (any letter case,
-// blanks and a trailing comment allowed), never inside a block comment. Batches of nothing but
-// blanks and comments are left out.
+// The batches of a script as SplitSqlScript finds them (at lines holding nothing but GO), a
+// batch followed by "GO n" given n times.
 QStringList SplitScriptAtGo(const QString& script);
 
 } // namespace vorn

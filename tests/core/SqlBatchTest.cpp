@@ -20,3 +20,24 @@ TEST(SqlBatch, SplitsAtSemicolonsAndGoLinesOnly) {
         EXPECT_EQ(parts.at(i).parameterCount, expected.at(i).parameterCount);
     }
 }
+
+TEST(SqlBatch, ScriptsSplitAtGoLinesWithCounts) {
+    struct Case {
+        QString script;
+        QList<SqlScriptBatch> batches;
+    };
+    const QList<Case> cases = {
+        {"SELECT 1\ngo\nSELECT 2", {{"SELECT 1", 1}, {"SELECT 2", 1}}},
+        {"INSERT t VALUES (1)\n  Go 3  -- thrice\nSELECT 2\n",
+         {{"INSERT t VALUES (1)", 3}, {"SELECT 2\n", 1}}},
+        // Inside a string that runs over lines, a block comment or a quoted name GO is text.
+        {"SELECT 'a\nGO\nb'\nGO", {{"SELECT 'a\nGO\nb'", 1}}},
+        {"/* x\nGO\n*/ SELECT 1", {{"/* x\nGO\n*/ SELECT 1", 1}}},
+        {"SELECT 1 AS [\nGO\n]", {{"SELECT 1 AS [\nGO\n]", 1}}},
+        // Not alone on its line: no separator.
+        {"SELECT 1 GO\nSELECT 2 -- GO\nGO x", {{"SELECT 1 GO\nSELECT 2 -- GO\nGO x", 1}}},
+        {"GO\n  \n-- only a comment\nGO 2\n", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitSqlScript(c.script), c.batches) << c.script.toStdString();
+}

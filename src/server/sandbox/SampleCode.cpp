@@ -71,7 +71,7 @@ SET @OrderId = SCOPE_IDENTITY())",
     @Quantity smallint,
     @UnitPrice money_amount
 AS
-INSERT INTO dbo.OrderItems (OrderId, LineNo, BookId, Quantity, UnitPrice, Discount)
+INSERT INTO dbo.OrderItems (OrderId, [LineNo], BookId, Quantity, UnitPrice, Discount)
 VALUES (@OrderId, @LineNo, @BookId, @Quantity, @UnitPrice, 0)
 UPDATE dbo.Orders SET Total = Total + @Quantity * @UnitPrice WHERE OrderId = @OrderId)",
     R"(CREATE PROCEDURE dbo.SearchBooks

@@ -301,11 +301,12 @@ void AddSampleTables(SandboxProvider& sandbox, const QString& database) {
     };
     trigger("Stock",
             "CREATE TRIGGER [dbo].[trStock_Update] ON [dbo].[Stock]\r\nFOR UPDATE\r\nAS\r\n"
-            "UPDATE s SET LastUpdated = getdate()\r\nFROM dbo.Stock s\r\n"
-            "JOIN inserted i ON i.StoreId = s.StoreId AND i.BookId = s.BookId");
+            "UPDATE dbo.Stock SET LastUpdated = getdate()\r\n"
+            "WHERE EXISTS (SELECT * FROM inserted i\r\n"
+            "    WHERE i.StoreId = Stock.StoreId AND i.BookId = Stock.BookId)");
     trigger("Orders", "CREATE TRIGGER [dbo].[trOrders_Delete] ON [dbo].[Orders]\r\nFOR DELETE\r\n"
-                      "AS\r\nDELETE oi FROM dbo.OrderItems oi\r\n"
-                      "JOIN deleted d ON d.OrderId = oi.OrderId");
+                      "AS\r\nDELETE FROM dbo.OrderItems\r\n"
+                      "WHERE OrderId IN (SELECT OrderId FROM deleted)");
     trigger("Reviews",
             "CREATE TRIGGER [dbo].[trReviews_Insert] ON [dbo].[Reviews]\r\nFOR INSERT\r\n"
             "AS\r\nIF EXISTS (SELECT * FROM inserted WHERE Rating NOT BETWEEN 1 AND 5)\r\n"

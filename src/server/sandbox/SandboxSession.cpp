@@ -60,8 +60,10 @@ SandboxSession::SandboxSession(const SandboxLogin& login, int queryTimeout, cons
     : m_provider(std::make_unique<SandboxProvider>(folder))
     , m_queryTimeout(qMax(0, queryTimeout)) {
     PinLocalTimeZone();
-    m_login =
-        m_provider->connect(login.userName, login.password, login.integratedSecurity).loginName;
+    static std::atomic<int> sessions = 0;
+    m_spid = 51 + sessions++; // user sessions' ids start above the system ones
+    m_info = m_provider->connect(login.userName, login.password, login.integratedSecurity);
+    m_login = m_info.loginName;
     const QString catalog = login.initialCatalog.trimmed();
     switchDatabase(catalog.isEmpty() ? kMaster : catalog, true);
 }

@@ -2,6 +2,7 @@
 
 #include "data/ResolvedConnection.h"
 #include "data/Session.h"
+#include "server/ProviderTypes.h"
 #include "server/sandbox/SandboxSqlFunctions.h"
 #include "server/sandbox/SandboxSqlRewrite.h"
 
@@ -107,6 +108,8 @@ private:
     static int Progress(void* session);
 
     std::unique_ptr<SandboxProvider> m_provider;
+    ServerInfo m_info;
+    int m_spid = 0;
     QString m_login;
     QString m_current;
     int m_queryTimeout = 0;
@@ -116,6 +119,9 @@ private:
     std::atomic<bool> m_timedOut = false;
     mutable std::mutex m_mutex; // guards m_db against cancel(), m_running and m_statements
     SandboxSqlStatement* m_running = nullptr;
+    // Session state T-SQL reads and sets: @@ROWCOUNT and SET NOCOUNT.
+    qint64 m_rowCount = 0;
+    bool m_noCount = false;
     std::set<SandboxSqlStatement*> m_statements;
 };
 

@@ -1,5 +1,8 @@
 #include "server/sandbox/SandboxSqlStatement.h"
 
+#include "server/sandbox/SandboxDdl.h"
+#include "server/sandbox/SandboxErrors.h"
+#include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSession.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SqliteDb.h"
@@ -11,14 +14,18 @@ namespace vorn::sandbox {
 
 SandboxSqlStatement::SandboxSqlStatement(SandboxSession& session, const QString& text)
     : m_session(&session)
-    , m_parts(SplitSqlBatch(text)) {
-    for (const SqlBatchPart& part : m_parts)
-        m_parameterCount += part.parameterCount;
+    , m_text(text) {
+    try {
+        m_program = ParseBatch(text);
+    } catch (const ESessionError& e) {
+        m_parseError = e; // a server reports a batch's syntax errors when it runs it
+    }
 }
 
 SandboxSqlStatement::~SandboxSqlStatement() {
     m_session->forget(this);
     finalizeCurrent();
+    endTriggers(false);
 }
 
 void SandboxSqlStatement::finalizeCurrent() {
@@ -34,6 +41,9 @@ void SandboxSqlStatement::close() {
     m_firstRow.reset();
     m_columns.clear();
     m_rowsAffected = -1;
+    m_frames.clear();
+    m_countFetched = false;
+    endTriggers(false); // a statement closed while its triggers ran is taken back
 }
 
 void SandboxSqlStatement::cancel() {
@@ -85,14 +95,16 @@ void SandboxSqlStatement::execute(const QVariantList& parameters) {
     m_messages.clear();
     m_cancelRequested = false;
     guarded(true, [&] {
-        if (parameters.size() != m_parameterCount) {
+        if (m_parseError)
+            throw *m_parseError;
+        if (parameters.size() != m_program->markerCount) {
             const QString message = QStringLiteral("COUNT field incorrect or syntax error");
             throw ESessionError(message, OleCode::Generic,
                                 {Diagnostic{QStringLiteral("07002"), 0, message}});
         }
-        m_parameters = parameters;
-        m_nextPart = 0;
-        m_nextParameter = 0;
+        Frame batch(m_program);
+        batch.markers = parameters;
+        m_frames.append(std::move(batch));
         m_open = true;
         advance();
         throwIfCancelled();
@@ -118,6 +130,7 @@ std::optional<Row> SandboxSqlStatement::next() {
         if (m_firstRow) {
             std::optional<Row> row = std::move(m_firstRow);
             m_firstRow.reset();
+            ++m_fetched;
             return row;
         }
         const int rc = step(m_current);
@@ -127,70 +140,201 @@ std::optional<Row> SandboxSqlStatement::next() {
         }
         if (rc != SQLITE_ROW)
             fail(m_current);
+        ++m_fetched;
         return readRow();
     });
 }
 
 bool SandboxSqlStatement::advance() {
     finalizeCurrent();
+    if (m_countFetched)
+        m_session->m_rowCount = m_fetched;
+    m_countFetched = false;
     m_columns.clear();
     m_rowsAffected = -1;
     m_atEnd = true;
     m_firstRow.reset();
-    while (m_nextPart < m_parts.size()) {
+    while (!m_frames.isEmpty()) {
         throwIfCancelled();
-        const SqlBatchPart& part = m_parts.at(m_nextPart++);
-        const QVariantList values = m_parameters.mid(m_nextParameter, part.parameterCount);
-        m_nextParameter += part.parameterCount;
-        const SandboxSql sql = RewriteSqlStatement(part.text, *m_session);
-        if (sql.action == SqlAction::Use) {
-            m_session->switchDatabase(sql.text, false);
+        Frame& frame = m_frames.last();
+        if (frame.pc >= frame.program->steps.size()) {
+            if (finishFrame(0))
+                return true;
             continue;
         }
-        if (sql.action == SqlAction::Print) {
-            runPrint(sql, values);
-            continue;
+        const BatchStep step = frame.program->steps.at(frame.pc++);
+        switch (step.op) {
+        case BatchOp::Jump:
+            frame.pc = step.target;
+            break;
+        case BatchOp::JumpIfNot:
+            if (!condition(frame, step))
+                frame.pc = step.target;
+            break;
+        case BatchOp::Return: {
+            if (step.first < step.last && frame.procedure.isEmpty())
+                RaiseServerError(178, QStringLiteral("A RETURN statement with a return value "
+                                                     "cannot be used in this context."));
+            const QVariant status =
+                step.first < step.last ? evaluate(frame, step.first, step.last) : QVariant(0);
+            if (finishFrame(status))
+                return true;
+            break;
         }
-        m_current = prepareSqlite(sql.text, values);
-        if (!m_current)
-            continue; // nothing SQLite would run
-        if (sqlite3_column_count(m_current) > 0) {
-            const int rc = step(m_current);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                fail(m_current);
-            const QVariantList raw = rc == SQLITE_ROW ? rawRow() : QVariantList();
-            m_columns = m_session->describeColumns(m_current, raw, rc == SQLITE_ROW);
-            if (rc == SQLITE_ROW) {
-                m_firstRow = convert(raw);
-                m_atEnd = false;
-            }
-            return true;
-        }
-        const int rc = step(m_current);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            fail(m_current);
-        finalizeCurrent();
-        if (sql.countsRows) {
-            m_rowsAffected = sqlite3_changes64(m_session->handle());
-            return true;
+        case BatchOp::Statement:
+            if (runStatement(frame, step))
+                return true;
+            break;
         }
     }
     m_open = false;
     return false;
 }
 
-void SandboxSqlStatement::runPrint(const SandboxSql& sql, const QVariantList& parameters) {
-    m_current = prepareSqlite(QStringLiteral("SELECT ") + sql.text, parameters);
-    const int rc = step(m_current);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(m_current);
-    const QString text = rc == SQLITE_ROW ? ReadSqliteValue(m_current, 0).toString() : QString();
-    finalizeCurrent();
-    m_messages.append(Diagnostic{QStringLiteral("01000"), 0, text});
+bool SandboxSqlStatement::finishFrame(const QVariant& status) {
+    Frame done = m_frames.takeLast();
+    if (done.pendingRows >= 0) { // the triggers of a statement are done
+        endTriggers(true);
+        m_session->m_rowCount = done.pendingRows;
+        if (m_session->m_noCount)
+            return false;
+        m_rowsAffected = done.pendingRows;
+        return true;
+    }
+    if (m_frames.isEmpty())
+        return false;
+    Frame& caller = m_frames.last();
+    for (const auto& [inner, outer] : done.outputs)
+        assign(caller, outer, done.variables.value(inner).value);
+    if (!done.statusVariable.isEmpty())
+        assign(caller, done.statusVariable, status.isNull() ? QVariant(0) : status);
+    return false;
 }
 
-sqlite3_stmt* SandboxSqlStatement::prepareSqlite(const QString& text,
-                                                 const QVariantList& parameters) {
+bool SandboxSqlStatement::runStatement(Frame& frame, const BatchStep& step) {
+    const QList<CodeToken>& tokens = frame.program->tokens;
+    const QString head = StatementHead(tokens, step.first, step.last);
+    const QString first = head.section(QLatin1Char(' '), 0, 0);
+    if (first == QLatin1String("USE")) {
+        if (step.last - step.first != 2 || !tokens.at(step.first + 1).isIdentifier())
+            RaiseServerError(102, QStringLiteral("Incorrect syntax near 'USE'."));
+        m_session->switchDatabase(tokens.at(step.first + 1).text, false);
+        return false;
+    }
+    if (first == QLatin1String("PRINT")) {
+        runPrint(frame, step);
+        return false;
+    }
+    if (first == QLatin1String("RAISERROR")) {
+        runRaiserror(frame, step);
+        return false;
+    }
+    if (first == QLatin1String("DECLARE")) {
+        runDeclare(frame, step);
+        return false;
+    }
+    if (first == QLatin1String("SET")) {
+        runSet(frame, step);
+        return false;
+    }
+    if (first == QLatin1String("EXEC"))
+        return runExec(frame, step);
+    if (first == QLatin1String("{"))
+        return runCall(frame, step);
+    if (first == QLatin1String("SELECT") && isAssigningSelect(frame, step)) {
+        runAssigningSelect(frame, step);
+        return false;
+    }
+    // Queries and DML go to SQLite through the rewrite; transactions are SQLite's own.
+    static const QStringList queries = {
+        QStringLiteral("SELECT"),
+        QStringLiteral("INSERT"),
+        QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("TRUNCATE TABLE"),
+        QStringLiteral("WITH"),
+        QStringLiteral("BEGIN TRANSACTION"),
+        QStringLiteral("COMMIT"),
+        QStringLiteral("COMMIT TRANSACTION"),
+        QStringLiteral("COMMIT WORK"),
+        QStringLiteral("ROLLBACK"),
+        QStringLiteral("ROLLBACK TRANSACTION"),
+        QStringLiteral("ROLLBACK WORK"),
+    };
+    if (first == QLatin1String("ROLLBACK") && !frame.triggerTable.isEmpty()) {
+        // A trigger that rolls back ends the statement's transaction and the batch.
+        if (m_savepoint)
+            endTriggers(false);
+        else
+            sqlite3_exec(m_session->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        RaiseServerError(3609, QStringLiteral("The transaction ended in the trigger. The batch "
+                                              "has been aborted."));
+    }
+    static const QHash<QString, int> events = {{QStringLiteral("INSERT"), TriggerType::Insert},
+                                               {QStringLiteral("UPDATE"), TriggerType::Update},
+                                               {QStringLiteral("DELETE"), TriggerType::Delete}};
+    if (events.contains(first) && fireTriggers(frame, step, events.value(first)))
+        return false;
+    if (queries.contains(first) || queries.contains(head))
+        return runQuery(frame, step);
+    if (RunSandboxDdl(*m_session->m_provider, m_session->m_current, m_session->m_login,
+                      *frame.program, step.first, step.last)) {
+        m_session->m_rowCount = 0;
+        return false;
+    }
+    if (!IsStatementWord(tokens.at(step.first)))
+        RaiseServerError(
+            102, QStringLiteral("Incorrect syntax near '%1'.").arg(tokens.at(step.first).text));
+    RaiseServerError(40000, QStringLiteral("The sandbox server does not support %1.").arg(head));
+}
+
+void SandboxSqlStatement::runChange(Frame& frame, const BatchStep& step) {
+    const SandboxSql sql = RewriteSqlStatement(sqlText(frame, step.first, step.last), *m_session);
+    m_current = prepareSqlite(sql.text, &frame, step.markerBase);
+    if (!m_current)
+        return;
+    int rc = SQLITE_ROW;
+    while ((rc = this->step(m_current)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(m_current);
+    finalizeCurrent();
+    m_session->m_rowCount = sqlite3_changes64(m_session->handle());
+}
+
+bool SandboxSqlStatement::runQuery(Frame& frame, const BatchStep& step) {
+    const SandboxSql sql = RewriteSqlStatement(sqlText(frame, step.first, step.last), *m_session);
+    m_current = prepareSqlite(sql.text, &frame, step.markerBase);
+    if (!m_current)
+        return false; // nothing SQLite would run
+    if (sqlite3_column_count(m_current) > 0) {
+        const int rc = this->step(m_current);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(m_current);
+        const QVariantList raw = rc == SQLITE_ROW ? rawRow() : QVariantList();
+        m_columns = m_session->describeColumns(m_current, raw, rc == SQLITE_ROW);
+        m_fetched = 0;
+        m_countFetched = true;
+        if (rc == SQLITE_ROW) {
+            m_firstRow = convert(raw);
+            m_atEnd = false;
+        }
+        return true;
+    }
+    const int rc = this->step(m_current);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(m_current);
+    finalizeCurrent();
+    m_session->m_rowCount = sql.countsRows ? sqlite3_changes64(m_session->handle()) : 0;
+    if (sql.countsRows && !m_session->m_noCount) {
+        m_rowsAffected = m_session->m_rowCount;
+        return true;
+    }
+    return false;
+}
+
+sqlite3_stmt* SandboxSqlStatement::prepareSqlite(const QString& text, const Frame* frame,
+                                                 int markerBase) {
     sqlite3* db = m_session->handle();
     sqlite3_stmt* statement = nullptr;
     const int rc =
@@ -202,8 +346,35 @@ sqlite3_stmt* SandboxSqlStatement::prepareSqlite(const QString& text,
             throw CancelledFailure();
         throw SqliteFailure(message);
     }
-    for (int i = 0; statement && i < parameters.size(); ++i)
-        BindSqliteValue(statement, i + 1, parameters.at(i));
+    if (!statement)
+        return nullptr;
+    // '?' markers take the batch's values in order; @name parameters are the batch's variables,
+    // @__name ones the @@functions (see sqlText).
+    const int count = sqlite3_bind_parameter_count(statement);
+    int marker = markerBase;
+    for (int i = 1; i <= count; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(statement, i);
+        const QString name = rawName ? QString::fromUtf8(rawName) : QString();
+        QVariant value;
+        if (name.isEmpty() || name.startsWith(QLatin1Char('?'))) {
+            value = frame ? frame->markers.value(marker++) : QVariant();
+        } else if (name.startsWith(QLatin1String("@__"))) {
+            value = globalValue(name.mid(3));
+        } else {
+            const Variable* variable = frame ? [&]() -> const Variable* {
+                const auto it = frame->variables.constFind(name.toLower());
+                return it == frame->variables.constEnd() ? nullptr : &*it;
+            }()
+                : nullptr;
+            if (!variable) {
+                sqlite3_finalize(statement);
+                RaiseServerError(
+                    137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(name));
+            }
+            value = variable->value;
+        }
+        BindSqliteValue(statement, i, value);
+    }
     return statement;
 }
 
