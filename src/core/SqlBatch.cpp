@@ -1,6 +1,7 @@
 #include "core/SqlBatch.h"
 
 #include "core/CodeText.h"
+#include "core/SqlScript.h"
 
 namespace vorn {
 
@@ -47,6 +48,31 @@ QList<SqlBatchPart> SplitSqlBatch(const QString& text) {
     }
     finish(int(tokens.size()) - 1);
     return parts;
+}
+
+QList<SqlScriptBatch> SplitSqlScript(const QString& text) {
+    QList<SqlScriptBatch> batches;
+    qsizetype begin = 0;
+    qsizetype firstCode = -1;
+    const auto finish = [&](qsizetype end) {
+        // The batch keeps its comments; its line is the one its first code stands on.
+        if (firstCode >= 0)
+            batches.append({text.mid(begin, end - begin).trimmed(),
+                            int(QStringView(text).left(firstCode).count(QLatin1Char('\n'))) + 1});
+        firstCode = -1;
+    };
+    for (const CodeToken& t : CodeTokens(text)) {
+        if (IsGoLine(text, t)) {
+            finish(t.start);
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), t.end);
+            begin = lineEnd < 0 ? text.size() : lineEnd + 1;
+            continue;
+        }
+        if (firstCode < 0)
+            firstCode = t.start;
+    }
+    finish(text.size());
+    return batches;
 }
 
 } // namespace vorn
