@@ -117,9 +117,9 @@ int ExportCommand(const QStringList& args) {
     const QString owner = parts.size() == 2 ? parts.at(0) : QString();
     const QString name = parts.constLast();
 
-    CliConnection connection(parser);
     if (!parser.isSet(QStringLiteral("database")))
         UsageError(QStringLiteral("Missing option --database"));
+    CliConnection connection(parser);
     Database& database = connection.serverDatabase();
 
     // A progress line on a terminal, at most every tenth of a second.

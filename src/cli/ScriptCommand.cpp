@@ -9,7 +9,9 @@
 #include "server/script/ScriptFlags.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace vorn::cli {
 
@@ -35,7 +37,9 @@ int ScriptCommand(const QStringList& args) {
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("dir"),
                       QStringLiteral("Write one file per object into this folder (created when "
-                                     "missing), named <order>-<kind>-<owner>.<name>.sql."),
+                                     "missing), named <order>-<kind>-<owner>.<name>.sql; without "
+                                     "--kind and --name, such files of objects that are gone "
+                                     "are removed."),
                       QStringLiteral("folder")});
     if (!ParseSubcommand(parser, args,
                          QStringLiteral("vorn-cli script (-r <registration> | -S <string>) -d "
@@ -69,9 +73,9 @@ int ScriptCommand(const QStringList& args) {
     }
     const QString folder = parser.value(QStringLiteral("dir"));
 
-    CliConnection connection(parser);
     if (!parser.isSet(QStringLiteral("database")))
         UsageError(QStringLiteral("Missing option --database"));
+    CliConnection connection(parser);
     Database& database = connection.serverDatabase();
     if (!flags)
         flags = TvnStorage().Read(Settings::ScriptOptionSetting);
@@ -95,8 +99,22 @@ int ScriptCommand(const QStringList& args) {
         if (!QDir().mkpath(folder))
             throw CliError(ExitFailed,
                            QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
-        for (const ObjectScript& script : scripts)
+        QSet<QString> written;
+        for (const ObjectScript& script : scripts) {
             WriteFileAtomically(QDir(folder).filePath(script.fileName), ended(script.text));
+            written.insert(script.fileName);
+        }
+        // A folder scripted whole mirrors the database: the script of an object that is gone
+        // goes too. Only files named the way this command names them are touched.
+        if (kinds.isEmpty() && !pattern) {
+            static const QRegularExpression ours(QStringLiteral("^[0-9]{2}-[a-z-]+-.+\\.sql$"));
+            for (const QString& name :
+                 QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files))
+                if (!written.contains(name) && ours.match(name).hasMatch() &&
+                    !QFile::remove(QDir(folder).filePath(name)))
+                    throw CliError(ExitFailed, QStringLiteral("Cannot remove the file \"%1\"")
+                                                   .arg(QDir(folder).filePath(name)));
+        }
     } else {
         Output output(parser.value(QStringLiteral("output")));
         for (const auto& script : scripts)

@@ -48,6 +48,19 @@ TEST_F(CliTest, ScriptingTheSampleIntoAFolderTwiceGivesIdenticalFiles) {
     EXPECT_TRUE(one.value(QStringLiteral("06-table-dbo.Books.sql")).contains("CREATE TABLE"));
     EXPECT_TRUE(a.err.contains(QStringLiteral("%1 objects scripted").arg(one.size())));
 
+    // Scripting into the folder again removes the script of an object that is gone, and only
+    // files named the way it names them.
+    WriteTextFile(QDir(first).filePath(QStringLiteral("06-table-dbo.Gone.sql")),
+                  QStringLiteral("x"));
+    WriteTextFile(QDir(first).filePath(QStringLiteral("README.sql")), QStringLiteral("kept"));
+    ASSERT_EQ(Cli(QStringList{QStringLiteral("script")} +
+                  Sample(flags + QStringList{QStringLiteral("--dir"), first}))
+                  .exitCode,
+              0);
+    auto again = FolderContents(first);
+    EXPECT_EQ(again.take(QStringLiteral("README.sql")), "kept");
+    EXPECT_EQ(again, one);
+
     // One kind, one name, into one file.
     const QString single = file(QStringLiteral("books.sql"));
     const CliRun c =
