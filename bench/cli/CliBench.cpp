@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
                                   {Column("Id", "int", 0, false),
                                    Column("Name", "varchar", 40, true),
                                    Column("Amount", "decimal", 0, true)});
-        std::printf("setup: %d rows in dbo.Million, %d tables in Bench2k (%lld ms)\n", kRows,
-                    kTables, static_cast<long long>(timer.elapsed()));
+        std::printf("setup: %d rows in dbo.Million, %d tables in Bench2k (tables: %lld ms)\n",
+                    exportToo ? kRows : 0, kTables, static_cast<long long>(timer.elapsed()));
         server.DisConnect();
     }
 
