@@ -3,7 +3,7 @@
 # QApplication. Run as a script:
 #   cmake -DVORN_SOURCE_DIR=<root> -DVORN_QTCORE_INCLUDE_DIR=<.../QtCore> -P CheckQtCoreOnly.cmake
 # and included at configure time with the same two variables set.
-set(_layers core data server connection)
+set(_layers core data server connection cli)
 set(_offenders "")
 foreach(_layer ${_layers})
     file(GLOB_RECURSE _files ${VORN_SOURCE_DIR}/src/${_layer}/*.h ${VORN_SOURCE_DIR}/src/${_layer}/*.cpp)

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTabWidget>
 
 namespace vorn::tools {
@@ -36,23 +35,6 @@ public:
 private:
     TDBNodeType m_kind;
 };
-
-void FillList(TDMOVirtualStringTree& list, Database& database) {
-#ifdef VORN_TREE_STAND_IN
-    // Until the list control fills itself: name and owner per row.
-    auto* model = new QStandardItemModel(&list);
-    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Owner")});
-    for (const auto& object : KindInfoOfNode(list.DisplayType())->members(database, false))
-        model->appendRow({new QStandardItem(object->Name()), new QStandardItem(object->Owner())});
-    list.setModel(model);
-    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QObject::connect(list.selectionModel(), &QItemSelectionModel::selectionChanged, &list,
-                     [&list] { emit list.Changed(); });
-#else
-    (void)database;
-    list.RefreshNodes();
-#endif
-}
 
 void SelectNames(TDMOVirtualStringTree& list, const QStringList& names) {
     list.selectionModel()->clearSelection();
@@ -82,7 +64,7 @@ void PhotographPanes(TvnConnection* connection, const QDir& folder) {
     listPane->SetDatabase(database);
     TDMOVirtualStringTree& list = *listPane->Tree();
     list.SetDatabase(database);
-    FillList(list, *database);
+    list.RefreshNodes();
     window.setSizes({260, 640});
     window.show();
 

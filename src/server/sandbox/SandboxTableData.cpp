@@ -1,12 +1,12 @@
 #include "server/sandbox/SandboxTableData.h"
 
 #include "core/Errors.h"
+#include "server/export/DataExporter.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <sqlite3.h>
 
@@ -326,86 +326,15 @@ qint64 DataPageCount(SqliteDb& db, const CatalogTable& table) {
     return bytes == 0 ? 0 : (bytes + 8059) / 8060;
 }
 
-namespace {
-
-QByteArray FieldText(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        return QByteArray::number(value.toDouble(), 'g', 15);
-    case QMetaType::QByteArray:
-        return value.toByteArray().toHex().toUpper().prepend("0x");
-    default:
-        return value.toString().toUtf8();
-    }
-}
-
-// Comma-delimited files follow the usual quoting, so that a reader gets back the values that
-// hold commas, quotes or line breaks.
-QByteArray CsvField(const QByteArray& text) {
-    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
-        return text;
-    QByteArray quoted = text;
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}
-
-} // namespace
-
 qint64 WriteDelimitedFile(SqliteDb& db, const QString& select, const BulkCopyDef& copy) {
-    if (copy.dataFilePath.trimmed().isEmpty())
-        throw EOleException(QStringLiteral("The data file path of the bulk copy is empty."),
-                            OleCode::Generic);
-    QByteArray columnDelimiter = ",";
-    QByteArray rowDelimiter = "\r\n";
-    const bool csv = copy.dataFileType == DataFileType::CommaDelimited;
-    if (copy.dataFileType == DataFileType::TabDelimited)
-        columnDelimiter = "\t";
-    else if (copy.dataFileType == DataFileType::SpecialDelimited) {
-        columnDelimiter =
-            copy.columnDelimiter.isEmpty() ? QByteArray("\t") : copy.columnDelimiter.toUtf8();
-        if (!copy.rowDelimiter.isEmpty())
-            rowDelimiter = copy.rowDelimiter.toUtf8();
-    } else if (!csv)
-        throw EOleException(
-            QStringLiteral("Unknown data file type %1 for a bulk copy.").arg(copy.dataFileType),
-            OleCode::Generic);
-
-    const qint64 first = qMax<qint64>(copy.firstRow, 1);
-    const qint64 last = copy.lastRow > 0 ? copy.lastRow : -1;
-    const qint64 limit = last < 0 ? -1 : qMax<qint64>(last - first + 1, 0);
-
-    QSaveFile file(copy.dataFilePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create the file \"%1\": %2")
-                              .arg(copy.dataFilePath, file.errorString()));
-    qint64 written = 0;
-    QByteArray buffer;
-    buffer.reserve(1 << 16);
-    if (limit != 0) {
+    // The query skips to the first row and stops at the last itself.
+    DataExporter exporter(copy, {}, DataExporter::Range::AppliedBySource);
+    const qint64 limit = exporter.rowLimit();
+    if (limit != 0)
         db.query(QStringLiteral("SELECT * FROM (%1) LIMIT ? OFFSET ?").arg(select),
-                 {limit, first - 1}, [&](const QVariantList& row) {
-                     for (int i = 0; i < row.size(); ++i) {
-                         if (i > 0)
-                             buffer += columnDelimiter;
-                         const QByteArray text = FieldText(row.at(i));
-                         buffer += csv ? CsvField(text) : text;
-                     }
-                     buffer += rowDelimiter;
-                     ++written;
-                     if (buffer.size() >= (1 << 16)) {
-                         file.write(buffer);
-                         buffer.clear();
-                     }
-                     return true;
-                 });
-    }
-    file.write(buffer);
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("Cannot write the file \"%1\": %2")
-                              .arg(copy.dataFilePath, file.errorString()));
-    return written;
+                 {limit, exporter.firstRow() - 1},
+                 [&](const QVariantList& row) { return exporter.add(row); });
+    return exporter.commit();
 }
 
 } // namespace vorn::sandbox

@@ -3,14 +3,10 @@
 #include "core/CodeText.h"
 #include "core/Errors.h"
 #include "core/QuoteName.h"
+#include "server/export/DataExporter.h"
 #include "server/tsql/TsqlProvider.h"
 #include "server/tsql/TsqlRows.h"
 #include "server/tsql/TsqlStatements.h"
-
-#include <QDate>
-#include <QDateTime>
-#include <QSaveFile>
-#include <QTime>
 
 namespace vorn::tsql {
 
@@ -177,108 +173,19 @@ void TsqlProvider::execStoredProc(const QString& database, const QString& proced
     executeTextIn(database, text + QLatin1Char(';'), named);
 }
 
-namespace {
-
-// A value as character-mode bulk copy writes it: NULL empty, bit 0/1, dates with
-// milliseconds, binary as hex digits, numbers in invariant form.
-QByteArray FieldText(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? "1" : "0";
-    case QMetaType::Double:
-        return QByteArray::number(value.toDouble(), 'g', 15);
-    case QMetaType::QByteArray:
-        return value.toByteArray().toHex().toUpper();
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
-    default:
-        return value.toString().toUtf8();
-    }
-}
-
-// Comma-delimited files quote the values that hold commas, quotes or line breaks.
-QByteArray CsvField(const QByteArray& text) {
-    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
-        return text;
-    QByteArray quoted = text;
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}
-
-} // namespace
-
 qint64 TsqlProvider::exportData(ObjectKind kind, const ObjectRef& ref, const BulkCopyDef& copy) {
     if (kind != ObjectKind::Table && kind != ObjectKind::View)
         throw EOleException(QStringLiteral("Only the data of tables and views can be exported."),
                             OleCode::Generic);
-    if (copy.dataFilePath.trimmed().isEmpty())
-        throw EOleException(QStringLiteral("The data file path of the bulk copy is empty."),
-                            OleCode::Generic);
-    QByteArray columnDelimiter = ",";
-    QByteArray rowDelimiter = "\r\n";
-    const bool csv = copy.dataFileType == DataFileType::CommaDelimited;
-    if (copy.dataFileType == DataFileType::TabDelimited) {
-        columnDelimiter = "\t";
-    } else if (copy.dataFileType == DataFileType::SpecialDelimited) {
-        columnDelimiter =
-            copy.columnDelimiter.isEmpty() ? QByteArray("\t") : copy.columnDelimiter.toUtf8();
-        if (!copy.rowDelimiter.isEmpty())
-            rowDelimiter = copy.rowDelimiter.toUtf8();
-    } else if (!csv) {
-        throw EOleException(
-            QStringLiteral("Unknown data file type %1 for a bulk copy.").arg(copy.dataFileType),
-            OleCode::Generic);
-    }
-    const qint64 first = qMax<qint64>(copy.firstRow, 1);
-    const qint64 last = copy.lastRow > 0 ? copy.lastRow : -1;
-
-    // The rows stream through the session: no password on a command line, no second tool.
+    // The rows stream through the session into the one exporter: no password on a command
+    // line, no second tool. The file is checked before the server is asked for anything.
+    DataExporter exporter(copy);
     QVariantList parameters;
     const QString text =
         callIn(ref.database, FillNames(statement(Stmt::ExportRows), {TwoPart(ref.owner, ref.name)}),
                {}, parameters);
-    std::unique_ptr<Statement> rowsOf = session().open(text, parameters);
-    while (!rowsOf->hasRows() && rowsOf->nextResult()) {
-    }
-
-    QSaveFile file(copy.dataFilePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create the file \"%1\": %2")
-                              .arg(copy.dataFilePath, file.errorString()));
-    qint64 position = 0;
-    qint64 written = 0;
-    QByteArray buffer;
-    while (rowsOf->hasRows() && (last < 0 || position < last)) {
-        const std::optional<Row> row = rowsOf->next();
-        if (!row)
-            break;
-        if (++position < first)
-            continue;
-        for (qsizetype i = 0; i < row->size(); ++i) {
-            if (i > 0)
-                buffer += columnDelimiter;
-            const QByteArray field = FieldText(row->at(i));
-            buffer += csv ? CsvField(field) : field;
-        }
-        buffer += rowDelimiter;
-        ++written;
-        if (buffer.size() >= (1 << 16)) {
-            file.write(buffer);
-            buffer.clear();
-        }
-    }
-    rowsOf.reset();
-    file.write(buffer);
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("Cannot write the file \"%1\": %2")
-                              .arg(copy.dataFilePath, file.errorString()));
-    return written;
+    const std::unique_ptr<Statement> rowsOf = session().open(text, parameters);
+    return ExportStatementRows(*rowsOf, exporter);
 }
 
 } // namespace vorn::tsql

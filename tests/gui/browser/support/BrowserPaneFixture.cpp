@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
-#include <QStandardItemModel>
 #include <gtest/gtest.h>
 
 namespace vorn::test {
@@ -44,23 +43,7 @@ TBrowserRSParentForm* BrowserPaneTest::Open(TDBNodeType kind) {
     listPane->SetDatabase(database);
     TDMOVirtualStringTree* list = listPane->Tree();
     list->SetDatabase(database);
-#ifdef VORN_TREE_STAND_IN
-    // The stand-in list: name and owner per row, the way the control lists them.
-    auto* model = new QStandardItemModel(list);
-    if (const ObjectKindInfo* info = KindInfoOfNode(kind)) {
-        for (const auto& object : info->members(*database, false)) {
-            if (!object->SystemObject())
-                model->appendRow(
-                    {new QStandardItem(object->Name()), new QStandardItem(object->Owner())});
-        }
-    }
-    list->setModel(model);
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
-    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
-                     [list] { emit list->Changed(); });
-#else
     list->RefreshNodes();
-#endif
     window.show();
     return pane;
 }

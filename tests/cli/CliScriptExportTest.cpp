@@ -1,0 +1,172 @@
+#include "CliFixture.h"
+
+#include "cli/ScriptFiles.h"
+#include "server/Database.h"
+#include "server/SQLServer.h"
+#include "server/sandbox/SandboxProvider.h"
+#include "server/sandbox/SandboxSchema.h"
+#include "server/script/ScriptFlags.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace vorn::test {
+namespace {
+
+QMap<QString, QByteArray> FolderContents(const QString& folder) {
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile file(QDir(folder).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        contents.insert(name, file.readAll());
+    }
+    return contents;
+}
+
+TEST_F(CliTest, ScriptingTheSampleIntoAFolderTwiceGivesIdenticalFiles) {
+    const QString first = file(QStringLiteral("first"));
+    const QString second = file(QStringLiteral("second/deeper"));
+    const QStringList flags = {QStringLiteral("--flags"),
+                               QStringLiteral("indexes,constraints,triggers,headers")};
+    const CliRun a = Cli(QStringList{QStringLiteral("script")} +
+                         Sample(flags + QStringList{QStringLiteral("--dir"), first}));
+    ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
+    const CliRun b = Cli(QStringList{QStringLiteral("script")} +
+                         Sample(flags + QStringList{QStringLiteral("--dir"), second}));
+    ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
+    const auto one = FolderContents(first);
+    EXPECT_EQ(one, FolderContents(second));
+    // Every kind of the sample, in creation order, one file each.
+    EXPECT_TRUE(one.contains(QStringLiteral("06-table-dbo.Books.sql")))
+        << one.keys().join(' ').toStdString();
+    EXPECT_TRUE(one.contains(QStringLiteral("07-view-dbo.BookList.sql")));
+    EXPECT_TRUE(std::any_of(one.keyBegin(), one.keyEnd(), [](const QString& name) {
+        return name.startsWith(QStringLiteral("08-stored-procedure-"));
+    }));
+    EXPECT_TRUE(one.value(QStringLiteral("06-table-dbo.Books.sql")).contains("CREATE TABLE"));
+    EXPECT_TRUE(a.err.contains(QStringLiteral("%1 objects scripted").arg(one.size())));
+
+    // Scripting into the folder again removes the script of an object that is gone, and only
+    // files named the way it names them.
+    WriteTextFile(QDir(first).filePath(QStringLiteral("06-table-dbo.Gone.sql")),
+                  QStringLiteral("x"));
+    WriteTextFile(QDir(first).filePath(QStringLiteral("README.sql")), QStringLiteral("kept"));
+    ASSERT_EQ(Cli(QStringList{QStringLiteral("script")} +
+                  Sample(flags + QStringList{QStringLiteral("--dir"), first}))
+                  .exitCode,
+              0);
+    auto again = FolderContents(first);
+    EXPECT_EQ(again.take(QStringLiteral("README.sql")), "kept");
+    EXPECT_EQ(again, one);
+
+    // One kind, one name, into one file.
+    const QString single = file(QStringLiteral("books.sql"));
+    const CliRun c =
+        Cli(QStringList{QStringLiteral("script")} +
+            Sample({QStringLiteral("--kind"), QStringLiteral("tables"), QStringLiteral("--name"),
+                    QStringLiteral("dbo.book*"), QStringLiteral("-o"), single}));
+    ASSERT_EQ(c.exitCode, 0) << c.err.toStdString();
+    const QString text = ReadTextFile(single);
+    EXPECT_TRUE(text.contains(QStringLiteral("[Books]"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("CREATE VIEW")));
+}
+
+TEST(CliScriptFiles, NamesAreSafeForAnyObjectNameAndFlagsReadByName) {
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("Books"), QStringLiteral("Books")},
+        {QStringLiteral("../etc/passwd"), QStringLiteral("%2E%2E%2Fetc%2Fpasswd")},
+        {QStringLiteral(".."), QStringLiteral("%2E%2E")},
+        {QStringLiteral("a b.c"), QStringLiteral("a%20b%2Ec")},
+        {QStringLiteral("Zoë"), QStringLiteral("Zo%C3%AB")},
+        {QStringLiteral("100%"), QStringLiteral("100%25")},
+        {QString(), QStringLiteral("%00")},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(cli::SafeFileNamePart(name), expected) << name.toStdString();
+    const QString longName(300, QLatin1Char('x'));
+    const QString cut = cli::SafeFileNamePart(longName);
+    EXPECT_LE(cut.size(), 120);
+    EXPECT_NE(cut, cli::SafeFileNamePart(longName + QLatin1Char('y')));
+
+    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("drops, existence-check")),
+              ScriptFlag::PrimaryObject | ScriptFlag::Drops | ScriptFlag::ExistenceCheck);
+    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("0x2004")), 0x2004);
+    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("indexes+bogus")), std::nullopt);
+    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("-4")), std::nullopt);
+}
+
+// A table of a million rows, made through the sandbox and filled by SQLite itself.
+void MakeMillionRowTable(const QString& folder) {
+    auto sandbox = std::make_shared<sandbox::SandboxProvider>(folder);
+    SQLServer server(sandbox);
+    server.Connect(QStringLiteral("sandbox"), QStringLiteral("sa"), {});
+    const QString db = sandbox::SandboxProvider::SampleDatabaseName();
+    TableDef table;
+    table.name = QStringLiteral("Million");
+    table.owner = QStringLiteral("dbo");
+    ColumnDef id;
+    id.name = QStringLiteral("Id");
+    id.datatype = QStringLiteral("int");
+    ColumnDef label;
+    label.name = QStringLiteral("Label");
+    label.datatype = QStringLiteral("varchar");
+    label.length = 40;
+    label.allowNulls = true;
+    sandbox->createTable(db, table, {id, label});
+    sandbox->databaseDb(db).exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "1000000) INSERT INTO %1 SELECT i, CASE WHEN i % 10 = 0 THEN NULL ELSE "
+                       "'row, ' || i END FROM n")
+            .arg(sandbox::SqliteDb::quoteIdentifier(
+                sandbox::DataTableName(QStringLiteral("dbo"), QStringLiteral("Million")))));
+    server.DisConnect();
+}
+
+TEST_F(CliTest, ExportsAMillionRowTableAndRowRanges) {
+    MakeMillionRowTable(m_sandbox);
+    const QString out = file(QStringLiteral("million.csv"));
+    QElapsedTimer timer;
+    timer.start();
+    const CliRun run = Cli(QStringList{QStringLiteral("export")} +
+                           Sample({QStringLiteral("--table"), QStringLiteral("dbo.Million"),
+                                   QStringLiteral("-o"), out}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("1000000 rows exported to %1").arg(out));
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    qint64 lines = 0;
+    QByteArray last;
+    QByteArray first;
+    while (!written.atEnd()) {
+        last = written.readLine();
+        if (lines++ == 0)
+            first = last;
+    }
+    EXPECT_EQ(lines, 1000000);
+    EXPECT_EQ(first, "1,\"row, 1\"\r\n");
+    EXPECT_EQ(last, "1000000,\r\n");
+    EXPECT_EQ(QDir(m_home->path()).entryList({QStringLiteral("million*")}, QDir::Files),
+              QStringList{QStringLiteral("million.csv")});
+
+    // A range in tab-separated unicode; a failed export leaves the file it would replace.
+    const QString range = file(QStringLiteral("range.txt"));
+    const CliRun part = Cli(
+        QStringList{QStringLiteral("export")} +
+        Sample({QStringLiteral("--table"), QStringLiteral("Million"), QStringLiteral("--format"),
+                QStringLiteral("unicode"), QStringLiteral("--delimiter"), QStringLiteral("tab"),
+                QStringLiteral("--row-delimiter"), QStringLiteral("lf"),
+                QStringLiteral("--first-row"), QStringLiteral("9"), QStringLiteral("--last-row"),
+                QStringLiteral("10"), QStringLiteral("-o"), range}));
+    ASSERT_EQ(part.exitCode, 0) << part.err.toStdString();
+    QFile rangeFile(range);
+    ASSERT_TRUE(rangeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = rangeFile.readAll();
+    EXPECT_EQ(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2),
+        QStringLiteral("9\trow, 9\n10\t\n"));
+}
+
+} // namespace
+} // namespace vorn::test
