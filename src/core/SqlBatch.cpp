@@ -58,6 +58,9 @@ QList<SqlScriptBatch> SplitSqlScript(const QString& script) {
         const qsizetype end = script.indexOf(QLatin1Char('\n'), from);
         return end < 0 ? script.size() : end;
     };
+    const auto lineOf = [&](qsizetype at) {
+        return int(QStringView(script).left(at).count(QLatin1Char('\n'))) + 1;
+    };
     qsizetype batchStart = 0;
     int firstOfBatch = 0;
     for (int i = 0; i < tokens.size(); ++i) {
@@ -90,7 +93,7 @@ QList<SqlScriptBatch> SplitSqlScript(const QString& script) {
             QString text = script.mid(batchStart, lineStart - batchStart);
             if (text.endsWith(QLatin1Char('\n')))
                 text.chop(1);
-            batches.append({text, count});
+            batches.append({text, count, lineOf(tokens.at(firstOfBatch).start)});
         }
         batchStart = end < script.size() ? end + 1 : end;
         while (next < tokens.size() && tokens.at(next).start < batchStart)
@@ -99,7 +102,7 @@ QList<SqlScriptBatch> SplitSqlScript(const QString& script) {
         i = next - 1;
     }
     if (firstOfBatch < tokens.size())
-        batches.append({script.mid(batchStart), 1});
+        batches.append({script.mid(batchStart), 1, lineOf(tokens.at(firstOfBatch).start)});
     return batches;
 }
 

@@ -20,6 +20,7 @@ QList<SqlBatchPart> SplitSqlBatch(const QString& text);
 struct SqlScriptBatch {
     QString text;
     int count = 1;
+    int firstLine = 1; // the 1-based line its first code stands on (for error messages)
     friend bool operator==(const SqlScriptBatch&, const SqlScriptBatch&) = default;
 };
 

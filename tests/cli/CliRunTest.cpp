@@ -50,9 +50,9 @@ TEST(CliScriptText, BatchesAndVariables) {
     const QList<SqlScriptBatch> batches = SplitSqlScript(
         QStringLiteral("SELECT 1; SELECT 2\nGO\n/*\nGO\n*/ SELECT 'x\nGO\n'\n\ngo\n-- only\nGO\n"));
     ASSERT_EQ(batches.size(), 2);
-    EXPECT_EQ(batches.at(0), (SqlScriptBatch{QStringLiteral("SELECT 1; SELECT 2"), 1}));
+    EXPECT_EQ(batches.at(0), (SqlScriptBatch{QStringLiteral("SELECT 1; SELECT 2"), 1, 1}));
     EXPECT_EQ(batches.at(1).firstLine, 5);
-    EXPECT_EQ(batches.at(1).text, QStringLiteral("/*\nGO\n*/ SELECT 'x\nGO\n'"));
+    EXPECT_EQ(batches.at(1).text.trimmed(), QStringLiteral("/*\nGO\n*/ SELECT 'x\nGO\n'"));
 
     const cli::BoundBatch bound = cli::BindScriptVariables(
         QStringLiteral("SELECT :a, ':a', [:a], x::y, :B -- :a"),

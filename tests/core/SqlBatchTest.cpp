@@ -27,12 +27,12 @@ TEST(SqlBatch, ScriptsSplitAtGoLinesWithCounts) {
         QList<SqlScriptBatch> batches;
     };
     const QList<Case> cases = {
-        {"SELECT 1\ngo\nSELECT 2", {{"SELECT 1", 1}, {"SELECT 2", 1}}},
+        {"SELECT 1\ngo\nSELECT 2", {{"SELECT 1", 1, 1}, {"SELECT 2", 1, 3}}},
         {"INSERT t VALUES (1)\n  Go 3  -- thrice\nSELECT 2\n",
-         {{"INSERT t VALUES (1)", 3}, {"SELECT 2\n", 1}}},
+         {{"INSERT t VALUES (1)", 3, 1}, {"SELECT 2\n", 1, 3}}},
         // Inside a string that runs over lines, a block comment or a quoted name GO is text.
         {"SELECT 'a\nGO\nb'\nGO", {{"SELECT 'a\nGO\nb'", 1}}},
-        {"/* x\nGO\n*/ SELECT 1", {{"/* x\nGO\n*/ SELECT 1", 1}}},
+        {"/* x\nGO\n*/ SELECT 1", {{"/* x\nGO\n*/ SELECT 1", 1, 3}}},
         {"SELECT 1 AS [\nGO\n]", {{"SELECT 1 AS [\nGO\n]", 1}}},
         // Not alone on its line: no separator.
         {"SELECT 1 GO\nSELECT 2 -- GO\nGO x", {{"SELECT 1 GO\nSELECT 2 -- GO\nGO x", 1}}},
