@@ -102,6 +102,8 @@ TEST_F(SandboxInterpreterTest, BatchesRunWithVariablesAndControlFlow) {
         {"SELECT @@SPID", {QVariant()}},
         {"RETURN SELECT 1", {}},
         {"PRINT 'it''s ' + 'here' -- a comment 'x'", {{}, 0, "it's here"}},
+        // A line holding only GO ends the statement before it.
+        {"SELECT 2\ngo 2 -- twice\nSELECT 1 AS L", {1}},
         {"RAISERROR ('%s has %d rows', 10, 1, 'Books', 5)", {{}, 0, "Books has 5 rows"}},
         {"RAISERROR ('Stop: %s', 16, 1, 'now') SELECT 1", {{}, 50000, "Stop: now"}},
         {"SELECT @nowhere", {{}, 137, "Must declare the scalar variable \"@nowhere\"."}},

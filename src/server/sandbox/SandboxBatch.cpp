@@ -267,6 +267,34 @@ private:
     QList<Loop> m_loops;
 };
 
+// A line holding only GO (with an optional count and comment) separates batches in a script;
+// inside one text sent to the session it ends the statement before it, as ';' does, and the
+// count is dropped with it.
+void EndStatementsAtGoLines(const QString& text, QList<CodeToken>& tokens) {
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        CodeToken& t = tokens[i];
+        if (!t.isWord(QLatin1StringView("GO")))
+            continue;
+        const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), t.start) + 1;
+        if (!QStringView(text).mid(lineStart, t.start - lineStart).trimmed().isEmpty())
+            continue;
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), t.end);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        qsizetype next = i + 1;
+        const bool counted = next < tokens.size() && tokens.at(next).start < lineEnd &&
+                             tokens.at(next).kind == CodeTokenKind::Number;
+        if (counted)
+            ++next;
+        if (next < tokens.size() && tokens.at(next).start < lineEnd)
+            continue; // more code on the line: GO is a name here
+        t.kind = CodeTokenKind::Symbol;
+        t.text = QStringLiteral(";");
+        if (counted)
+            tokens.removeAt(i + 1);
+    }
+}
+
 } // namespace
 
 bool IsStatementWord(const CodeToken& token) {
@@ -283,6 +311,7 @@ std::shared_ptr<const BatchProgram> ParseBatch(const QString& text, int from) {
     auto program = std::make_shared<BatchProgram>();
     program->text = text;
     program->tokens = CodeTokens(text);
+    EndStatementsAtGoLines(text, program->tokens);
     program->markersBefore.reserve(program->tokens.size());
     for (const CodeToken& t : program->tokens) {
         program->markersBefore.append(program->markerCount);

@@ -320,6 +320,8 @@ void SandboxSession::requireAccess(const QString& database, const QString& owner
     if (object.isEmpty())
         return; // the session's own tables (the database list)
     const QString objectOwner = object.at(0).toString();
+    if (!m_chainOwner.isEmpty() && objectOwner.compare(m_chainOwner, Qt::CaseInsensitive) == 0)
+        return; // named by a module of the same owner: the ownership chain is unbroken
     if (object.at(2).toString() == QLatin1String("S") && privilege == QLatin1String("SELECT"))
         return; // system tables: public reads them
     if (privilege != QLatin1String("TRUNCATE")) {

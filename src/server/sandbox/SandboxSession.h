@@ -112,6 +112,9 @@ private:
     int m_spid = 0;
     QString m_login;
     QString m_current;
+    // The owner of the procedure or trigger running now (empty in a batch): objects of the same
+    // owner it names are used without a permission check, as on a server.
+    QString m_chainOwner;
     int m_queryTimeout = 0;
     sqlite3* m_db = nullptr;
     QHash<QString, QString> m_attached; // schema by lower-cased database name

@@ -270,6 +270,7 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
 
     Frame callee(ParseBatch(text, header->bodyToken), object->name);
     callee.statusVariable = status;
+    callee.moduleOwner = object->owner;
     QHash<QString, const Argument*> given; // by lower-cased parameter name
     bool named = false;
     for (int a = 0; a < args.size(); ++a) {

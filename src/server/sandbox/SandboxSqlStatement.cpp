@@ -163,6 +163,7 @@ bool SandboxSqlStatement::advance() {
             continue;
         }
         const BatchStep step = frame.program->steps.at(frame.pc++);
+        m_session->m_chainOwner = frame.moduleOwner;
         switch (step.op) {
         case BatchOp::Jump:
             frame.pc = step.target;

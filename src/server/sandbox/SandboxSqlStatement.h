@@ -64,7 +64,10 @@ private:
         QList<std::pair<QString, QString>> outputs; // callee variable -> caller variable
         QString statusVariable;                     // the caller's EXEC @status = ...
         QString procedure;                          // empty for a batch
-        QString triggerTable;    // a trigger's body: the "owner.table" it fired on
+        QString triggerTable; // a trigger's body: the "owner.table" it fired on
+        // The owner of the procedure or trigger whose body this is: what it names of the same
+        // owner is used without a permission check (an unbroken ownership chain).
+        QString moduleOwner;
         qint64 pendingRows = -1; // a statement's count, reported when its triggers are done
     };
 

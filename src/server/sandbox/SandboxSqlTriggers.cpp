@@ -14,7 +14,9 @@
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SqliteDb.h"
 
+#include <QScopeGuard>
 #include <sqlite3.h>
+#include <utility>
 
 namespace vorn::sandbox {
 
@@ -145,6 +147,9 @@ bool SandboxSqlStatement::fireTriggers(Frame& frame, const BatchStep& step, int 
             refuse(trigger, e.message());
         }
         Frame probe(body, trigger.name);
+        // The body is checked as it will run: inside the table owner's ownership chain.
+        const QString callerChain = std::exchange(m_session->m_chainOwner, table->owner);
+        const auto restoreChain = qScopeGuard([&] { m_session->m_chainOwner = callerChain; });
         for (const BatchStep& part : body->steps) {
             if (part.op == BatchOp::Jump || part.op == BatchOp::Return)
                 continue;
@@ -225,6 +230,7 @@ bool SandboxSqlStatement::fireTriggers(Frame& frame, const BatchStep& step, int 
     for (qsizetype t = bodies.size() - 1; t >= 0; --t) {
         Frame trigger(bodies.at(t), fired.at(t).name);
         trigger.triggerTable = tableName;
+        trigger.moduleOwner = table->owner; // a trigger belongs to its table's owner
         m_frames.append(std::move(trigger));
     }
     return true;
