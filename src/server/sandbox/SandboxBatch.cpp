@@ -6,13 +6,6 @@ namespace vorn::sandbox {
 
 namespace {
 
-bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (token.isWord(QLatin1StringView(word)))
-            return true;
-    return false;
-}
-
 // Words that start a statement wherever they stand outside parentheses.
 bool StartsStatement(const CodeToken& token) {
     return IsAnyWord(token,
@@ -296,6 +289,26 @@ void EndStatementsAtGoLines(const QString& text, QList<CodeToken>& tokens) {
 }
 
 } // namespace
+
+bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
+    for (const char* word : words)
+        if (token.isWord(QLatin1StringView(word)))
+            return true;
+    return false;
+}
+
+int ItemEnd(const QList<CodeToken>& tokens, int from, int last) {
+    int depth = 0;
+    for (int j = from; j < last; ++j) {
+        if (tokens.at(j).isSymbol(u'('))
+            ++depth;
+        else if (tokens.at(j).isSymbol(u')'))
+            --depth;
+        else if (depth == 0 && tokens.at(j).isSymbol(u','))
+            return j;
+    }
+    return last;
+}
 
 bool IsStatementWord(const CodeToken& token) {
     return StartsStatement(token) || token.isWord(QLatin1StringView("WITH"));

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 
 namespace vorn::sandbox {
@@ -56,5 +57,10 @@ QString StatementHead(const QList<CodeToken>& tokens, int first, int last);
 // Whether a word starts a T-SQL statement (SELECT, CREATE, EXEC, ...): a batch that starts with
 // any other word has a syntax error.
 bool IsStatementWord(const CodeToken& token);
+// Whether the token is one of these words (any letter case).
+bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words);
+// Where the list item that starts at `from` ends: the first ',' outside parentheses before
+// `last`, else `last`.
+int ItemEnd(const QList<CodeToken>& tokens, int from, int last);
 
 } // namespace vorn::sandbox

@@ -157,13 +157,6 @@ private:
     int m_last;
 };
 
-bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (token.isWord(QLatin1StringView(word)))
-            return true;
-    return false;
-}
-
 void DdlReader::requireOwner(const QString& owner, const QString& kind, const QString& shownName) {
     const QString user = userName();
     if (user.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 ||

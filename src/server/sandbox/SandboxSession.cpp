@@ -271,28 +271,18 @@ QString SandboxSession::tableName(const QString& database, const QString& owner,
         SystemViewSelect(owner, name, prefix, current ? m_current : databaseOfSchema(schema));
     if (!systemView.isEmpty())
         return systemView;
-    SqliteDb& catalog = m_provider->databaseDb(db);
-    const QString select = QStringLiteral("SELECT owner, name FROM sb_objects WHERE name = ? AND "
-                                          "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
-    const QVariantList row =
-        owner.isEmpty()
-            ? catalog
-                  .rows(select + QStringLiteral("ORDER BY owner = ? DESC, owner = 'dbo' DESC "
-                                                "LIMIT 1"),
-                        {name, m_provider->userNameOf(db, m_login)})
-                  .value(0)
-            : catalog.rows(select + QStringLiteral("AND owner = ?"), {name, owner}).value(0);
+    const QVariantList row = catalogObject(db, owner, name);
     if (row.isEmpty())
         return {};
     return prefix +
-           SqliteDb::quoteIdentifier(DataTableName(row.at(0).toString(), row.at(1).toString()));
+           SqliteDb::quoteIdentifier(DataTableName(row.at(0).toString(), row.at(3).toString()));
 }
 
 QVariantList SandboxSession::catalogObject(const QString& database, const QString& owner,
                                            const QString& name) {
     const QString db = database.isEmpty() ? m_current : database;
     const QString select =
-        QStringLiteral("SELECT owner, id, type FROM sb_objects WHERE name = ? AND "
+        QStringLiteral("SELECT owner, id, type, name FROM sb_objects WHERE name = ? AND "
                        "type IN ('U', 'S', 'V') AND parent_id IS NULL ");
     SqliteDb& catalog = m_provider->databaseDb(db);
     return owner.isEmpty()

@@ -15,13 +15,6 @@ namespace {
 
 constexpr int kMaxNesting = 32;
 
-bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (token.isWord(QLatin1StringView(word)))
-            return true;
-    return false;
-}
-
 int ClosingParenthesis(const QList<CodeToken>& tokens, int open, int last) {
     for (int j = open, depth = 0; j < last; ++j) {
         if (tokens.at(j).isSymbol(u'('))
@@ -30,19 +23,6 @@ int ClosingParenthesis(const QList<CodeToken>& tokens, int open, int last) {
             return j;
     }
     RaiseServerError(102, QStringLiteral("Incorrect syntax near '('."));
-}
-
-int ItemEnd(const QList<CodeToken>& tokens, int from, int last) {
-    int depth = 0;
-    for (int j = from; j < last; ++j) {
-        if (tokens.at(j).isSymbol(u'('))
-            ++depth;
-        else if (tokens.at(j).isSymbol(u')'))
-            --depth;
-        else if (depth == 0 && tokens.at(j).isSymbol(u','))
-            return j;
-    }
-    return last;
 }
 
 // A parameter of a procedure as its header declares it, with its default's text.

@@ -2,6 +2,7 @@
 
 #include "core/CodeText.h"
 #include "core/TsqlTokenizer.h"
+#include "server/sandbox/SandboxBatch.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SqliteDb.h"
 
@@ -11,13 +12,6 @@
 namespace vorn::sandbox {
 
 namespace {
-
-bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (token.isWord(QLatin1StringView(word)))
-            return true;
-    return false;
-}
 
 // Where a token stands in its statement: at the start of a table reference, and whether a
 // reference there may take an alias.

@@ -33,13 +33,6 @@ void Exec(sqlite3* db, const QString& sql) {
     }
 }
 
-bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (token.isWord(QLatin1StringView(word)))
-            return true;
-    return false;
-}
-
 // The table an INSERT, UPDATE or DELETE changes: [owner, name] as written, or the table an alias
 // stands for in its FROM list (UPDATE s SET ... FROM dbo.Stock s).
 QStringList DmlTarget(const QString& statement) {

@@ -15,13 +15,6 @@ namespace vorn::sandbox {
 
 namespace {
 
-bool IsAnyWord(const CodeToken& token, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (token.isWord(QLatin1StringView(word)))
-            return true;
-    return false;
-}
-
 // The @@functions the sandbox answers.
 const QStringList& GlobalNames() {
     static const QStringList names = {
@@ -33,18 +26,6 @@ const QStringList& GlobalNames() {
 }
 
 // The end of the item that starts at `from`: the next comma outside parentheses, or `last`.
-int ItemEnd(const QList<CodeToken>& tokens, int from, int last) {
-    int depth = 0;
-    for (int j = from; j < last; ++j) {
-        if (tokens.at(j).isSymbol(u'('))
-            ++depth;
-        else if (tokens.at(j).isSymbol(u')'))
-            --depth;
-        else if (depth == 0 && tokens.at(j).isSymbol(u','))
-            return j;
-    }
-    return last;
-}
 
 bool IsCharacterType(const QString& type) {
     return type == QLatin1String("char") || type == QLatin1String("varchar") ||
