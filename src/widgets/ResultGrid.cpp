@@ -199,35 +199,39 @@ bool TResultGrid::post(int row, int column, const QVariant& value) {
     }
     const QString where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     try {
-        // The key must name exactly one row before anything is changed.
-        const ExecuteResult counted =
-            m_executor(QStringLiteral("SELECT COUNT(*) FROM ") + target + where, keyValues);
-        qint64 matching = -1;
-        if (!counted.resultSets.isEmpty() && !counted.resultSets.first().rows.isEmpty())
-            matching = counted.resultSets.first().rows.first().value(0).toLongLong();
-        if (matching != 1) {
-            ShowErrorBox(matching == 0
-                             ? tr("The change was not saved: no row of %1 has this row's key "
-                                  "values any more.")
-                                   .arg(target)
-                             : tr("The change was not saved: %1 rows of %2 have this row's key "
-                                  "values.")
-                                   .arg(matching)
-                                   .arg(target));
-            return false;
-        }
+        // One statement changes the row only while the key names exactly that one row, so a
+        // row added or changed by someone else in between cannot be changed with it.
         QVariantList parameters{IsNullValue(value) ? QVariant() : value};
         parameters.append(keyValues);
-        const ExecuteResult updated = m_executor(
-            QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") +
-                QuoteName(m_table->columns().at(column)) + QStringLiteral(" = ?") + where,
-            parameters);
-        if (updated.rowsAffected != 1) {
+        parameters.append(keyValues);
+        const ExecuteResult updated =
+            m_executor(QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") +
+                           QuoteName(m_table->columns().at(column)) + QStringLiteral(" = ?") +
+                           where + QStringLiteral(" AND (SELECT COUNT(*) FROM ") + target + where +
+                           QStringLiteral(") = 1"),
+                       parameters);
+        if (updated.rowsAffected == 1)
+            return true;
+        if (updated.rowsAffected > 1) {
             ShowErrorBox(tr("The change was not saved as one row: the server reported %1 rows "
                             "updated.")
                              .arg(updated.rowsAffected));
             return false;
         }
+        // Nothing changed: say why.
+        const ExecuteResult counted =
+            m_executor(QStringLiteral("SELECT COUNT(*) FROM ") + target + where, keyValues);
+        qint64 matching = -1;
+        if (!counted.resultSets.isEmpty() && !counted.resultSets.first().rows.isEmpty())
+            matching = counted.resultSets.first().rows.first().value(0).toLongLong();
+        ShowErrorBox(matching == 0 ? tr("The change was not saved: no row of %1 has this row's "
+                                        "key values any more.")
+                                         .arg(target)
+                                   : tr("The change was not saved: %1 rows of %2 have this "
+                                        "row's key values.")
+                                         .arg(matching)
+                                         .arg(target));
+        return false;
     } catch (const Exception& e) {
         ShowErrorBox(tr("The change was not saved: %1").arg(e.message()));
         return false;

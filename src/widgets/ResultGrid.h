@@ -43,10 +43,11 @@ struct ResultSourceTable {
 // line breaks inside a value become blanks. setCopyWithHeaders makes Ctrl+C include the names.
 //
 // Editing: only with a session and a source table whose key columns are all in the result. A
-// changed cell is posted at once as "UPDATE [db].[owner].[table] SET [column] = ? WHERE [key] =
-// ? ..." with the row's key values as they were read; exactly one row must be affected, else
-// the grid says so and the cell keeps its old value. Any other result is read-only, and an
-// attempt to edit it says so.
+// changed cell is posted at once as one statement, "UPDATE [db].[owner].[table] SET [column] = ?
+// WHERE [key] = ? ... AND (SELECT COUNT(*) ... WHERE [key] = ? ...) = 1", with the row's key
+// values as they were read, so it changes a row only while the key names exactly one; when it
+// changes none, the grid says why (no row, or several) and the cell keeps its old value. Any
+// other result is read-only, and an attempt to edit it says so.
 class TResultGrid : public QTableView {
     Q_OBJECT
 

@@ -52,7 +52,8 @@ TEST_F(EditorEditTest, ARowOfAKeyedTableIsChangedByKeyThroughTheWindowsSession) 
     EXPECT_TRUE(Change(editor, 0, 1, QStringLiteral("O'Brien & Sons")));
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->SentStatements().last(),
-              "UPDATE [Bookshop].[dbo].[Publishers] SET [Name] = ? WHERE [PublisherId] = ?");
+              "UPDATE [Bookshop].[dbo].[Publishers] SET [Name] = ? WHERE [PublisherId] = ? AND "
+              "(SELECT COUNT(*) FROM [Bookshop].[dbo].[Publishers] WHERE [PublisherId] = ?) = 1");
     // A post is not a run: the outcome panel still tells the query's.
     EXPECT_EQ(Outcome(editor), "Statement processed without errors");
     EXPECT_EQ(Single(editor, "SELECT Name FROM Publishers WHERE PublisherId = 2"),
@@ -72,7 +73,8 @@ TEST_F(EditorEditTest, ARowOfAKeyedTableIsChangedByKeyThroughTheWindowsSession) 
     EXPECT_TRUE(Change(editor, 1, 1, QStringLiteral("Renamed")));
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->SentStatements().last(),
-              "UPDATE [Bookshop].[dbo].[Books] SET [Title] = ? WHERE [BookId] = ?");
+              "UPDATE [Bookshop].[dbo].[Books] SET [Title] = ? WHERE [BookId] = ? AND "
+              "(SELECT COUNT(*) FROM [Bookshop].[dbo].[Books] WHERE [BookId] = ?) = 1");
     editor->cbDatabases->setCurrentText("Bookshop");
     EXPECT_EQ(Single(editor, "SELECT Title FROM Books WHERE BookId = " + id.toString()),
               QVariant(QStringLiteral("Renamed")));
