@@ -275,6 +275,14 @@ TEST_F(SandboxInterpreterTest, TypedDdlActsOnTheCatalog) {
         {"DROP VIEW dbo.ZView", 0},
         {"DROP TABLE dbo.Z", 0},
         {"DROP SYNONYM dbo.S", 40000},
+        // A primary key's columns that say nothing of NULL are NOT NULL; one that says NULL is
+        // refused.
+        {"CREATE TABLE dbo.P1 (Id int PRIMARY KEY, Label nvarchar(40))", 0},
+        {"INSERT dbo.P1 (Label) VALUES (N'x')", 515},
+        {"CREATE TABLE dbo.P2 (A int, B int, Note int, PRIMARY KEY (A, B))", 0},
+        {"INSERT dbo.P2 (A, Note) VALUES (1, 1)", 515},
+        {"INSERT dbo.P2 (A, B) VALUES (1, 1)", 0},
+        {"CREATE TABLE dbo.P3 (Id int NULL PRIMARY KEY)", 8111},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(*session, QString::fromUtf8(c.batch));

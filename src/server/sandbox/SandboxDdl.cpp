@@ -5,6 +5,8 @@
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
 
+#include <QSet>
+
 namespace vorn::sandbox {
 
 namespace {
@@ -132,7 +134,8 @@ private:
                                   const QStringList& types, const QString& kind);
 
     bool createTable();
-    void columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList<CheckDef>& checks,
+    // Reads a column's definition; true when it says NULL or NOT NULL itself.
+    bool columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList<CheckDef>& checks,
                           QList<ForeignKeyDef>& foreignKeys);
     void tableConstraint(const QString& constraintName, QList<IndexDef>& keys,
                          QList<CheckDef>& checks, QList<ForeignKeyDef>& foreignKeys,
@@ -221,6 +224,8 @@ bool DdlReader::createTable() {
     QList<IndexDef> keys;
     QList<CheckDef> checks;
     QList<ForeignKeyDef> foreignKeys;
+    QSet<QString>
+        nullableByDefault; // lower-cased names of columns that do not say NULL or NOT NULL
     expectSymbol(u'(');
     do {
         if (is("CONSTRAINT") || is("PRIMARY") || is("UNIQUE") || is("CHECK") || is("FOREIGN")) {
@@ -232,10 +237,18 @@ bool DdlReader::createTable() {
         }
         ColumnDef column;
         column.name = this->name();
-        columnDefinition(column, keys, checks, foreignKeys);
+        if (!columnDefinition(column, keys, checks, foreignKeys))
+            nullableByDefault.insert(column.name.toLower());
         columns.append(column);
     } while (acceptSymbol(u','));
     expectSymbol(u')');
+    // A primary key's columns that do not say NULL or NOT NULL are NOT NULL, as on a server.
+    for (const IndexDef& key : keys)
+        if (key.type & IndexType::PrimaryKey)
+            for (ColumnDef& column : columns)
+                if (key.columns.contains(column.name, Qt::CaseInsensitive) &&
+                    nullableByDefault.contains(column.name.toLower()))
+                    column.allowNulls = false;
     while (!atEnd()) {
         if (accept("ON")) {
             table.fileGroup = this->name();
@@ -272,7 +285,7 @@ bool DdlReader::createTable() {
     return true;
 }
 
-void DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList<CheckDef>& checks,
+bool DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList<CheckDef>& checks,
                                  QList<ForeignKeyDef>& foreignKeys) {
     if (accept("AS")) { // computed column
         column.computedText = isSymbol(u'(') ? parenthesized() : QString();
@@ -281,7 +294,7 @@ void DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList
         column.datatype = QStringLiteral("int");
         while (accept("PERSISTED")) {
         }
-        return;
+        return true; // a computed column's nullability is the server's to work out
     }
     const int typeStart = m_i;
     const auto type = ReadTypeDecl(m_t, m_i);
@@ -297,6 +310,7 @@ void DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList
     column.precision = exact ? qMax(type->precision, 0) : 0;
     column.scale = exact ? qMax(type->scale, 0) : 0;
     column.allowNulls = true;
+    bool nullStated = false;
     while (!atEnd() && !isSymbol(u',') && !isSymbol(u')')) {
         if (accept("COLLATE")) {
             column.collation = name();
@@ -315,9 +329,11 @@ void DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList
             } else {
                 expect("NULL");
                 column.allowNulls = false;
+                nullStated = true;
             }
         } else if (accept("NULL")) {
             column.allowNulls = true;
+            nullStated = true;
         } else if (accept("ROWGUIDCOL")) {
             unsupported(QStringLiteral("ROWGUIDCOL"));
         } else {
@@ -337,6 +353,7 @@ void DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList
             tableConstraint(constraintName, keys, checks, foreignKeys, column.name);
         }
     }
+    return nullStated;
 }
 
 void DdlReader::tableConstraint(const QString& constraintName, QList<IndexDef>& keys,
