@@ -4,6 +4,7 @@
 #include "data/Session.h"
 #include "server/sandbox/SandboxSession.h"
 #include "support/PreparedSandbox.h"
+#include "support/SessionErrors.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,7 @@ using namespace vorn;
 
 namespace {
 
-ESessionError ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ESessionError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return ESessionError({}, 0);
-}
+using test::ErrorOf;
 
 class SandboxQueryTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "connection/SessionFactory.h"
 #include "data/Session.h"
 #include "support/PreparedSandbox.h"
+#include "support/SessionErrors.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -26,16 +27,7 @@ QStringList FirstColumn(const ExecuteResult& result) {
     return values;
 }
 
-// The error `action` raises (a failure when it raises none).
-ESessionError ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ESessionError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return ESessionError({}, 0);
-}
+using test::ErrorOf;
 
 class SandboxSessionTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "server/sandbox/SandboxCatalogReads.h"
 
+#include "server/ReferentialActionCode.h"
+
 #include <QStringList>
 
 namespace vorn::sandbox {
@@ -14,19 +16,6 @@ QString IdList(const QList<qint64>& ids) {
     for (qint64 id : ids)
         parts.append(QString::number(id));
     return parts.isEmpty() ? QStringLiteral("NULL") : parts.join(QLatin1Char(','));
-}
-
-ReferentialAction ActionOf(int code) {
-    switch (code) {
-    case 1:
-        return ReferentialAction::Cascade;
-    case 2:
-        return ReferentialAction::SetNull;
-    case 3:
-        return ReferentialAction::SetDefault;
-    default:
-        return ReferentialAction::NoAction;
-    }
 }
 
 } // namespace
@@ -153,8 +142,8 @@ QHash<qint64, QList<ForeignKeyDef>> CatalogForeignKeysOf(SqliteDb& db,
                      key.name = row.at(2).toString();
                      key.referencedOwner = row.at(3).toString();
                      key.referencedTable = row.at(4).toString();
-                     key.onDelete = ActionOf(row.at(5).toInt());
-                     key.onUpdate = ActionOf(row.at(6).toInt());
+                     key.onDelete = ReferentialActionOfCode(row.at(5).toInt());
+                     key.onUpdate = ReferentialActionOfCode(row.at(6).toInt());
                      key.enabled = row.at(7).toBool();
                      key.notForReplication = row.at(8).toInt() & 1;
                      list.append(key);

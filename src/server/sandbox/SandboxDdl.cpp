@@ -113,6 +113,20 @@ private:
         } while (acceptSymbol(u','));
         expectSymbol(u')');
     }
+    // ALL (the names `all` gives) or name, name, ... to the statement's end.
+    template <typename AllNames> QStringList allOrNames(AllNames all) {
+        QStringList names;
+        if (accept("ALL")) {
+            names = all();
+        } else {
+            do
+                names << name();
+            while (acceptSymbol(u','));
+        }
+        if (!atEnd())
+            syntaxError();
+        return names;
+    }
     qint64 integer() {
         const bool negative = acceptSymbol(u'-');
         bool ok = false;
@@ -646,19 +660,14 @@ bool DdlReader::alterTable() {
         if (!enable)
             expect("NOCHECK");
         expect("CONSTRAINT");
-        QStringList names;
-        if (accept("ALL")) {
+        const QStringList names = allOrNames([&] {
+            QStringList all;
             for (const CheckDef& check : m_provider.checks(tableRef))
-                names << check.name;
+                all << check.name;
             for (const ForeignKeyDef& key : m_provider.foreignKeys(tableRef))
-                names << key.name;
-        } else {
-            do
-                names << this->name();
-            while (acceptSymbol(u','));
-        }
-        if (!atEnd())
-            syntaxError();
+                all << key.name;
+            return all;
+        });
         const auto checks = m_provider.checks(tableRef);
         for (const QString& constraint : names) {
             const bool isCheck = std::any_of(checks.begin(), checks.end(), [&](const auto& c) {
@@ -678,17 +687,12 @@ bool DdlReader::alterTable() {
         if (!enable)
             expect("DISABLE");
         expect("TRIGGER");
-        QStringList names;
-        if (accept("ALL")) {
+        const QStringList names = allOrNames([&] {
+            QStringList all;
             for (const TriggerDef& trigger : m_provider.triggers(tableRef))
-                names << trigger.name;
-        } else {
-            do
-                names << this->name();
-            while (acceptSymbol(u','));
-        }
-        if (!atEnd())
-            syntaxError();
+                all << trigger.name;
+            return all;
+        });
         for (const QString& trigger : names)
             m_provider.setProperty(ObjectKind::Trigger, child(trigger), Property::TriggerEnabled,
                                    enable);

@@ -2,6 +2,7 @@
 // tables one statement per kind of child, whatever their number.
 #include "core/Errors.h"
 #include "core/QuoteName.h"
+#include "server/ReferentialActionCode.h"
 #include "server/tsql/TsqlProvider.h"
 #include "server/tsql/TsqlRows.h"
 #include "server/tsql/TsqlStatements.h"
@@ -11,19 +12,6 @@ namespace vorn::tsql {
 using namespace rows;
 
 namespace {
-
-ReferentialAction ActionOf(int code) {
-    switch (code) {
-    case 1:
-        return ReferentialAction::Cascade;
-    case 2:
-        return ReferentialAction::SetNull;
-    case 3:
-        return ReferentialAction::SetDefault;
-    default:
-        return ReferentialAction::NoAction;
-    }
-}
 
 // Readers of one row of each child list; `at` is the column the single table's layout starts
 // at (0, or 1 where the row is led by its table's id).
@@ -92,8 +80,8 @@ ForeignKeyDef ForeignKeyOf(const Row& row, int at) {
     def.name = Text(row, at + 1);
     def.referencedOwner = Text(row, at + 2);
     def.referencedTable = Text(row, at + 3);
-    def.onDelete = ActionOf(Int(row, at + 4));
-    def.onUpdate = ActionOf(Int(row, at + 5));
+    def.onDelete = ReferentialActionOfCode(Int(row, at + 4));
+    def.onUpdate = ReferentialActionOfCode(Int(row, at + 5));
     def.enabled = Flag(row, at + 6);
     def.notForReplication = Flag(row, at + 7);
     return def;
