@@ -65,4 +65,24 @@ inline QString InnerStatement(const QString& text) {
     return {}; // never closed
 }
 
+// The columns of a table's column list as the provider reads them (several tables' lists put
+// "table_id" in front).
+inline const QStringList kColumnColumns = {"position",
+                                           "name",
+                                           "datatype",
+                                           "length",
+                                           "precision",
+                                           "scale",
+                                           "allow_nulls",
+                                           "in_primary_key",
+                                           "is_identity",
+                                           "seed",
+                                           "increment",
+                                           "default_name",
+                                           "default_owner",
+                                           "rule_name",
+                                           "rule_owner",
+                                           "declared_default_name",
+                                           "declared_default_text"};
+
 } // namespace vorn::tsql::test

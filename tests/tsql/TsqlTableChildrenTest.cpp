@@ -5,24 +5,6 @@
 namespace vorn::tsql::test {
 namespace {
 
-const QStringList kColumnColumns = {"position",
-                                    "name",
-                                    "datatype",
-                                    "length",
-                                    "precision",
-                                    "scale",
-                                    "allow_nulls",
-                                    "in_primary_key",
-                                    "is_identity",
-                                    "seed",
-                                    "increment",
-                                    "default_name",
-                                    "default_owner",
-                                    "rule_name",
-                                    "rule_owner",
-                                    "declared_default_name",
-                                    "declared_default_text"};
-
 class TsqlTableChildrenTest : public TsqlFixture {
 protected:
     ObjectRef orders{

@@ -7,24 +7,7 @@ namespace vorn::tsql::test {
 namespace {
 
 const QStringList kMapColumns = {"ord", "id", "name"};
-const QStringList kColumnColumns = {"table_id",
-                                    "position",
-                                    "name",
-                                    "datatype",
-                                    "length",
-                                    "precision",
-                                    "scale",
-                                    "allow_nulls",
-                                    "in_primary_key",
-                                    "is_identity",
-                                    "seed",
-                                    "increment",
-                                    "default_name",
-                                    "default_owner",
-                                    "rule_name",
-                                    "rule_owner",
-                                    "declared_default_name",
-                                    "declared_default_text"};
+const QStringList kSetColumnColumns = QStringList{"table_id"} + kColumnColumns;
 const QStringList kIndexColumns = {"table_id",
                                    "index_id",
                                    "name",
@@ -65,7 +48,7 @@ protected:
             map.append({static_cast<int>(i), static_cast<int>(1000 + i),
                         QStringLiteral("[dbo].[%1]").arg(tables.at(i).name)});
         script->answer(QLatin1String(f.columns),
-                       {Result(kMapColumns, map), Result(kColumnColumns, {})});
+                       {Result(kMapColumns, map), Result(kSetColumnColumns, {})});
         script->answer(QLatin1String(f.indexes),
                        {Result(kIndexColumns, {}), Result({"table_id", "index_id"}, {})});
         script->answer(QLatin1String(f.checks), QStringList{"table_id", "name"}, QList<Row>{});
@@ -84,7 +67,7 @@ TEST_F(TsqlTableSetTest, ReadsEveryKindOfChildOfSeveralTablesAndSortsThemToTheir
         script->answer(
             QLatin1String(f.columns),
             {Result(kMapColumns, {{0, 202, "[dbo].[Lines]"}, {1, 101, "[dbo].[Orders]"}}),
-             Result(kColumnColumns,
+             Result(kSetColumnColumns,
                     {{202, 1, "line", "int", 4, 10, 0, 0, 1, 0, QVariant(), QVariant(), "", "", "",
                       "", "", ""},
                      {101, 1, "id", "int", 4, 10, 0, 0, 1, 1, "1000", "5", "", "", "", "", "", ""},
@@ -165,7 +148,7 @@ TEST_F(TsqlTableSetTest, AMissingTableFailsTheReadAsTheServerWould) {
     script->answer(
         QLatin1String(kModern.columns),
         {Result(kMapColumns, {{0, 101, "[dbo].[Orders]"}, {1, QVariant(), "[dbo].[Gone]"}}),
-         Result(kColumnColumns, {})});
+         Result(kSetColumnColumns, {})});
     const qsizetype before = script->calls.size();
     try {
         provider.tableChildren(QStringLiteral("Sales"),
