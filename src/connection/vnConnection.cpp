@@ -50,11 +50,14 @@ void TvnConnection::Open(const ResolvedConnection& resolved) {
     DoAfterConnect();
 }
 
-std::function<std::unique_ptr<Session>()> TvnConnection::QuerySessionOpener() const {
+std::function<std::unique_ptr<Session>()>
+TvnConnection::QuerySessionOpener(const QString& database) const {
     if (!Connected())
         throw Exception(QStringLiteral("The connection is closed."));
-    return
-        [resolved = m_resolved, opener = m_opener] { return OpenServerSession(resolved, opener); };
+    ResolvedConnection resolved = m_resolved;
+    if (!database.isEmpty())
+        resolved = resolved.inDatabase(database);
+    return [resolved, opener = m_opener] { return OpenServerSession(resolved, opener); };
 }
 
 void TvnConnection::Close() {

@@ -55,7 +55,10 @@ public:
     // editor window's own, so windows never share a current database or block each other). It
     // holds copies, so it may run on any thread, also after the connection closed. It raises
     // the session's errors.
-    std::function<std::unique_ptr<Session>()> QuerySessionOpener() const;
+    // With a database named, the session opens in that database instead of the registration's
+    // (Azure SQL Database switches databases by opening a session, never by USE).
+    std::function<std::unique_ptr<Session>()>
+    QuerySessionOpener(const QString& database = {}) const;
 
     // "DataSource (UserID)": the text of status bars and of the connection selector; the
     // registration's name when its string names neither (an ODBC data source of kind "Other").

@@ -46,4 +46,14 @@ ResolvedConnection ResolveConnection(const QString& connectString, const Session
     return resolved;
 }
 
+ResolvedConnection ResolvedConnection::inDatabase(const QString& database) const {
+    ResolvedConnection copy = *this;
+    const bool usesDatabaseKey = !items.contains(QStringLiteral("Initial Catalog")) &&
+                                 items.contains(QStringLiteral("Database"));
+    copy.items.set(usesDatabaseKey ? QStringLiteral("Database") : QStringLiteral("Initial Catalog"),
+                   database);
+    copy.text = copy.items.toString();
+    return copy;
+}
+
 } // namespace vorn

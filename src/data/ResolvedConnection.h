@@ -34,6 +34,10 @@ struct ResolvedConnection {
     SessionOptions options;
     // The server or data source to name in messages.
     QString server;
+
+    // The same connection opening in `database`: the string's catalog ("Initial Catalog" or
+    // "Database", whichever it uses; "Initial Catalog" when none) names it.
+    ResolvedConnection inDatabase(const QString& database) const;
 };
 
 // The target a connection string's items lead to. The one place where providers are told apart:

@@ -4,6 +4,18 @@
 
 namespace vorn {
 
+QString EngineDisplayName(ServerEngine engine) {
+    switch (engine) {
+    case ServerEngine::SqlDatabase:
+        return QStringLiteral("Azure SQL Database");
+    case ServerEngine::ManagedInstance:
+        return QStringLiteral("Azure SQL Managed Instance");
+    case ServerEngine::SqlServer:
+        break;
+    }
+    return QStringLiteral("SQL Server");
+}
+
 // Providers that have not learnt foreign keys yet say so with the code the windows use to
 // disable an action, rather than answering an empty list that would read as "none".
 QList<ForeignKeyDef> Provider::foreignKeys(const ObjectRef& table) {

@@ -78,6 +78,22 @@ enum class Maintenance {
     ShrinkLogFile,    // LogFile: args new size in MB or -1, truncate method 0-3
 };
 
+// What a server may lack as a whole (Azure SQL Database has no file DDL, no DBCC CHECKFILEGROUP,
+// ...). The windows ask Provider::unavailable before they offer the tab or action, so a user
+// never meets a server error after a click.
+enum class Feature {
+    DataFileChanges,   // adding, removing, growing and renaming data files
+    LogFileChanges,    // the same for log files, and shrinking them
+    FileGroupChanges,  // creating, dropping and changing file groups
+    FullTextCatalogs,  // full-text catalogs
+    DefaultsAndRules,  // CREATE DEFAULT/RULE and the bind procedures
+    CheckTable,        // DBCC CHECKTABLE / CHECKDB family on one table or index
+    CheckFileGroup,    // DBCC CHECKFILEGROUP
+    ServerRoleChanges, // membership of the fixed server roles
+    WindowsLogins,     // logins of Windows accounts and groups
+    DatabaseSwitch,    // USE of another database inside one connection
+};
+
 // The server as the object model sees it: plain data in, plain data out. Every list is one
 // round trip that returns every member with the properties lists and panes show; the same call
 // with a filter refreshes one member. Two implementations: the T-SQL provider (a real SQL
@@ -93,6 +109,10 @@ public:
     virtual bool isConnected() const = 0;
     // The T-SQL dialect the connected server's scripts are written in.
     virtual ScriptDialect scriptDialect() const { return ScriptDialect::Sql2005; }
+    // Empty when the connected server has the feature; otherwise the message that says it has
+    // not, naming the engine ("... is not available on Azure SQL Database."). An operation of a
+    // feature the server lacks raises that message with OleCode::NotImplemented.
+    virtual QString unavailable(Feature) const { return {}; }
 
     // Server-level lists.
     virtual QList<DatabaseDef> databases(const NameFilter& filter = {}) = 0;

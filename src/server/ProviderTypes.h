@@ -57,12 +57,26 @@ struct NameFilter {
     bool isEmpty() const { return owner.isEmpty() && name.isEmpty(); }
 };
 
+// The kind of engine behind a connection, read at connect (SERVERPROPERTY('EngineEdition')).
+// Azure SQL Database binds a connection to one database: no USE to another, no names across
+// databases, no file or file group DDL. Managed Instance behaves as SQL Server with few
+// exceptions. Version numbers of the two Azure engines are not comparable with SQL Server's.
+enum class ServerEngine {
+    SqlServer,       // on-premises SQL Server (EngineEdition 1-4, 9, or NULL on old servers)
+    SqlDatabase,     // Azure SQL Database (EngineEdition 5)
+    ManagedInstance, // Azure SQL Managed Instance (EngineEdition 8)
+};
+
+// "SQL Server", "Azure SQL Database", "Azure SQL Managed Instance": the engine as messages name it.
+QString EngineDisplayName(ServerEngine engine);
+
 struct ServerInfo {
     QString name;           // the server's own name (@@SERVERNAME)
     QString productVersion; // "16.0.1000.6", "8.00.2039"
     int majorVersion = 0;
     QString loginName; // the connected login
     bool loginSecure = false;
+    ServerEngine engine = ServerEngine::SqlServer;
 };
 
 struct LanguageDef {

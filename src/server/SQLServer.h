@@ -42,6 +42,10 @@ public:
     // "16.0.1000.6"; the major version (8 = 2000, 9 = 2005, ...).
     QString VersionString() const { return m_info.productVersion; }
     int VersionMajor() const { return m_info.majorVersion; }
+    // The engine behind the connection (SQL Server, Azure SQL Database, Managed Instance).
+    ServerEngine Engine() const { return m_info.engine; }
+    // Empty when the server has the feature; else the message the windows show for it.
+    QString Unavailable(Feature feature) const { return m_provider->unavailable(feature); }
     // The login the connection runs as.
     QString TrueLogin() const { return m_info.loginName; }
 
