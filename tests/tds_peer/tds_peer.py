@@ -7,13 +7,20 @@ batches and RPC calls (sp_executesql, sp_prepare, sp_execute, sp_prepexec, sp_un
 answered from a small script of statements, informational messages, errors and attention
 (cancel).
 
-Usage: tds_peer.py [--user NAME] [--password TEXT]
+Usage: tds_peer.py [--user NAME] [--password TEXT] [--catalog FILE]
 
 Listens on 127.0.0.1 on a free port and prints that port on stdout as one line. Every request
 it receives is logged to stderr, one line each, so a test can see what the driver sent. Exits
 when stdin is closed (the parent test ended) or when killed. Python 3 standard library only.
 
+The catalog file (default: catalog.json beside this script) scripts further statements as data:
+each entry names a pattern, optionally the database it runs in and the values its parameters
+must hold, and the result set it answers (see catalog.json). Entries are tried first, in order.
+
 The script (case and spacing do not matter; statements of a batch may be separated by ';'):
+  EXEC [<db>].sys.sp_executesql N'<text>'        runs <text> inside <db> (also .dbo.): its
+    [, N'<declarations>', <values>]              values are literals, NULL or the request's
+                                                 own parameters; error 911 for an unknown <db>
   SELECT * FROM dbo.Kinds [WHERE id = <n>|@Pn]   two rows, one column of every common type;
                                                  the second row NULL apart from its id
   SELECT * FROM dbo.Numbers                      5000 rows (n, label), many packets long
@@ -48,6 +55,8 @@ import sys
 import threading
 import time
 import uuid
+
+import tds_catalog
 
 # Packet types.
 PKT_BATCH = 0x01
@@ -259,6 +268,17 @@ def nvarchar(name, length):
                   _ushortlen(ucs2))
 
 
+def nvarchar_max(name, nullable=True):
+    """nvarchar(max): the value goes as partially length-prefixed data, in one chunk."""
+    def enc(value):
+        if value is None:
+            return b"\xff" * 8
+        data = ucs2(value)
+        return (struct.pack("<Q", len(data)) + (struct.pack("<I", len(data)) + data if data
+                                                 else b"") + struct.pack("<I", 0))
+    return Column(name, bytes([0xE7]) + struct.pack("<H", 0xFFFF) + COLLATION, enc, nullable)
+
+
 def varchar(name, length):
     return Column(name, bytes([0xA7]) + struct.pack("<H", length) + COLLATION,
                   _ushortlen(lambda v: v.encode("cp1252")))
@@ -339,6 +359,40 @@ def database_detail_rows(only):
         rows.append([name, "sa", 1 if system else 0, 0, 150, "2024-02-29 13:45:30",
                      not system, "/var/opt/mssql/data/%s.mdf" % name, "dbo", 128, 98176])
     return rows
+
+
+def catalog_column(name, spec):
+    """A result column of a catalog entry, from its type as the catalog file spells it."""
+    kind, size, scale, nullable = tds_catalog.column_type(spec)
+    if kind in ("int", "bigint", "smallint", "tinyint"):
+        column = intn(name, {"int": 4, "bigint": 8, "smallint": 2, "tinyint": 1}[kind])
+    elif kind == "bit":
+        column = bitn(name)
+    elif kind == "sysname":
+        column = nvarchar(name, 128)
+    elif kind == "nvarchar":
+        column = nvarchar_max(name) if size == "max" else nvarchar(name, int(size))
+    elif kind == "varchar":
+        column = varchar(name, int(size))
+    elif kind in ("decimal", "numeric"):
+        column = decimaln(name, int(size), int(scale or 0))
+    elif kind == "datetime":
+        column = datetimen(name)
+    else:
+        raise ValueError("column type %r is not scripted" % spec)
+    column.nullable = nullable
+    return column
+
+
+def text_value(text):
+    """A value as an nvarchar literal would give it."""
+    data = ucs2(text)
+    return Value(bytes([0xE7]) + struct.pack("<H", 8000) + COLLATION,
+                 struct.pack("<H", len(data)) + data, text)
+
+
+def int_value(number):
+    return Value(bytes([0x26, 4]), bytes([4]) + struct.pack("<i", number), number)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -787,7 +841,16 @@ class Connection:
             self.send_message(bytes(reply))
         return status & DONE_ERROR
 
-    def statement(self, sql, params):
+    def statement(self, sql, params, database=None):
+        database = database or self.database
+        call = tds_catalog.executesql_call(sql)
+        if call:
+            return self.executesql_in(call, params)
+        entry = self.config.catalog.find(sql, database, params)
+        if entry:
+            return (result_set(entry.columns, entry.rows), DONE_COUNT, CMD_SELECT,
+                    len(entry.rows))
+
         s = " ".join(sql.split())
         low = s.lower()
 
@@ -856,6 +919,7 @@ class Connection:
                     len(rows))
         m = re.fullmatch(r"select .+? from ([^\s;]+).*", s, re.IGNORECASE)
         if m:
+            log("UNSCRIPTED in %s: %s" % (database, s[:300]))
             return (error_token(208, 16, "Invalid object name '%s'." % m.group(1)), DONE_ERROR,
                     CMD_SELECT, 0)
 
@@ -898,6 +962,40 @@ class Connection:
 
         return b"", 0, 0, 0
 
+    def executesql_in(self, call, params):
+        """EXEC <db>.sys.sp_executesql: the statement's values bound to the names it declares,
+        its statements run inside <db>, each ending in DONEINPROC as in a procedure."""
+        database, text, declarations, arguments = call
+        known = self.known_database(database)
+        if known is None:
+            return (error_token(911, 16, "Database '%s' does not exist. Make sure that the name "
+                                "is entered correctly." % database), DONE_ERROR, 0, 0)
+        names = re.findall(r"(@\w+)\s", declarations + " ")
+        bound = {}
+        for name, (kind, value) in zip(names, arguments):
+            if kind == "variable":
+                if value.lower() not in params:
+                    return (error_token(137, 15, 'Must declare the scalar variable "%s".'
+                                        % value), DONE_ERROR, 0, 0)
+                bound[name.lower()] = params[value.lower()]
+            elif kind == "text":
+                bound[name.lower()] = text_value(value)
+            elif kind == "number":
+                bound[name.lower()] = int_value(value)
+            else:
+                bound[name.lower()] = Value(bytes([0x26, 4]), b"\x00", None)
+        log("IN %s %s" % (known, ", ".join("%s=%s" % (n, v.describe())
+                                           for n, v in bound.items())))
+        out = bytearray()
+        status = 0
+        statements = split_statements(text)
+        for i, statement in enumerate(statements):
+            tokens, status, curcmd, count = self.statement(statement, bound, database=known)
+            out += tokens
+            if i + 1 < len(statements):
+                out += done_token(TOK_DONEINPROC, status | DONE_MORE, curcmd, count)
+        return bytes(out), status, (curcmd if statements else 0), (count if statements else 0)
+
     def wait(self, seconds):
         """Sleeps like WAITFOR, but an attention from the client ends the wait at once."""
         log("WAITING %ds" % seconds)
@@ -926,6 +1024,10 @@ def split_statements(text):
         c = text[i]
         if closer:
             current.append(c)
+            if c == closer and closer == "]" and text.startswith("]]", i):
+                current.append(c)  # a doubled ] is part of the name
+                i += 2
+                continue
             if c == closer:
                 closer = None
         elif c in "'\"[":
@@ -949,17 +1051,23 @@ def split_statements(text):
 
 
 class Config:
-    def __init__(self, user, password):
+    def __init__(self, user, password, catalog):
         self.user = user
         self.password = password
+        self.catalog = catalog
 
 
 def main():
     parser = argparse.ArgumentParser(description="Scripted TDS 7.4 peer for tests")
     parser.add_argument("--user", default="sa")
     parser.add_argument("--password", default="secret")
+    parser.add_argument("--catalog", default=os.path.join(os.path.dirname(
+        os.path.abspath(__file__)), "catalog.json"))
     args = parser.parse_args()
-    config = Config(args.user, args.password)
+    catalog = tds_catalog.Catalog()
+    if os.path.exists(args.catalog):
+        catalog = tds_catalog.Catalog.load(args.catalog, catalog_column)
+    config = Config(args.user, args.password, catalog)
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
