@@ -203,7 +203,8 @@ TEST_F(TsqlCreatesTest, AForeignKeyAction2000LacksIsNotAvailableThere) {
         ADD_FAILURE() << "sent SET DEFAULT to 2000";
     } catch (const EOleException& e) {
         EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
-        EXPECT_TRUE(e.message().contains("not available on SQL Server 8.0"));
+        EXPECT_EQ(e.message(),
+                  "A foreign key's SET DEFAULT rule is not available on SQL Server 2000 (8.0).");
     }
     EXPECT_EQ(script->calls.size(), before);
 }

@@ -326,7 +326,7 @@ TEST_F(TsqlProviderTest, AStatementAVersionLacksIsNotAvailableThere) {
         ADD_FAILURE() << "resolved for version 7";
     } catch (const EOleException& e) {
         EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
-        EXPECT_EQ(e.message(), "The statement 'Databases' is not available on SQL Server 7.0.");
+        EXPECT_EQ(e.message(), "Listing databases is not available on SQL Server 7.0.");
     }
     try {
         StatementRegistry::instance().resolve("NoSuchStatement", 16);

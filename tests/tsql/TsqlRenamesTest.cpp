@@ -94,7 +94,7 @@ TEST_F(TsqlRenamesTest, ServerObjectsAndPrincipalsUseTheirOwnStatements) {
                     ADD_FAILURE() << c.modern << " ran on 2000";
                 } catch (const EOleException& e) {
                     EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
-                    EXPECT_TRUE(e.message().contains("not available on SQL Server 8.0"))
+                    EXPECT_TRUE(e.message().contains("is not available on SQL Server 2000 (8.0)."))
                         << e.message().toStdString();
                 }
                 EXPECT_EQ(script->calls.size(), before); // nothing sent

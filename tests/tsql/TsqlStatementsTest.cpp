@@ -35,8 +35,8 @@ TEST(StatementRegistry, EveryStatementHasATextForEverySupportedVersion) {
                     ADD_FAILURE() << "resolved";
                 } catch (const EOleException& e) {
                     EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
-                    EXPECT_TRUE(
-                        e.message().contains(QStringLiteral("not available on SQL Server 8.0")));
+                    EXPECT_TRUE(e.message().endsWith(
+                        QStringLiteral(" is not available on SQL Server 2000 (8.0).")));
                 }
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "server/tsql/TsqlStatements.h"
 
 #include "core/Errors.h"
+#include "server/tsql/TsqlOperationNames.h"
 
 #include <cstring>
 
@@ -255,9 +256,7 @@ QString StatementRegistry::resolve(const char* name, int majorVersion) const {
         }
     if (!best)
         throw EOleException(
-            known ? QStringLiteral("The statement '%1' is not available on SQL Server %2.0.")
-                        .arg(QLatin1String(name))
-                        .arg(majorVersion)
+            known ? NotAvailableMessage(name, majorVersion)
                   : QStringLiteral("There is no statement named '%1'.").arg(QLatin1String(name)),
             known ? OleCode::NotImplemented : OleCode::Generic);
     return QString::fromUtf8(best->text);
