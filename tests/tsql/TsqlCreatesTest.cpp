@@ -81,6 +81,26 @@ TEST_F(TsqlCreatesTest, CreatesIndexesAndKeysInEachVersionsSyntax) {
     EXPECT_EQ(
         sentStatement(),
         "ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [PK_Orders] PRIMARY KEY CLUSTERED ([id]);");
+    // A key constraint on 2000 takes a fill factor alone; padding it would not parse there.
+    key.fillFactor = 90;
+    provider.createIndex(kOrders, key);
+    EXPECT_EQ(sentStatement(), "ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [PK_Orders] PRIMARY KEY "
+                               "CLUSTERED ([id]) WITH FILLFACTOR = 90;");
+    key.type |= IndexType::PadIndex;
+    const qsizetype before = script->calls.size();
+    try {
+        provider.createIndex(kOrders, key);
+        ADD_FAILURE() << "sent PAD_INDEX on a key constraint to 2000";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
+        EXPECT_EQ(e.message(), "Padding the index of a primary key or unique constraint is not "
+                               "available on SQL Server 2000 (8.0).");
+    }
+    EXPECT_EQ(script->calls.size(), before);
+    connect(16);
+    provider.createIndex(kOrders, key);
+    EXPECT_EQ(sentStatement(), "ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [PK_Orders] PRIMARY KEY "
+                               "CLUSTERED ([id]) WITH (PAD_INDEX = ON, FILLFACTOR = 90);");
     key.fillFactor = 101;
     EXPECT_THROW(provider.createIndex(kOrders, key), EOleException);
 }

@@ -217,6 +217,8 @@ const StatementRegistry::Entry kChanges[] = {
     {Stmt::RenameLogin, 9, "ALTER LOGIN %1 WITH NAME = %2;"},
     {Stmt::RenameUser, 9, "ALTER USER %1 WITH NAME = %2;"},
     {Stmt::RenameDatabaseRole, 9, kRenameRole2005},
+    // MODIFY FILEGROUP ... NAME = and MODIFY FILE (..., NEWNAME = ...) both came with 2000;
+    // a MODIFY FILE changes one property, here the logical name alone.
     {Stmt::RenameFileGroup, 8, "ALTER DATABASE %1 MODIFY FILEGROUP %2 NAME = %3;"},
     {Stmt::RenameFile, 8, "ALTER DATABASE %1 MODIFY FILE (NAME = %2, NEWNAME = %3);"},
 };

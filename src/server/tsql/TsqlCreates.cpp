@@ -2,6 +2,7 @@
 // from the model's definitions.
 #include "core/Errors.h"
 #include "core/QuoteName.h"
+#include "server/tsql/TsqlOperationNames.h"
 #include "server/tsql/TsqlProvider.h"
 #include "server/tsql/TsqlStatements.h"
 
@@ -134,6 +135,14 @@ void TsqlProvider::createIndex(const ObjectRef& table, const IndexDef& index) {
     if (index.fillFactor > 0)
         options.append(QStringLiteral("FILLFACTOR = %1").arg(index.fillFactor));
     const bool constraint = (index.type & (IndexType::PrimaryKey | IndexType::UniqueKey)) != 0;
+    // 2000's key constraints take WITH FILLFACTOR and nothing else: PAD_INDEX there is a
+    // syntax error, so it is refused before anything is sent.
+    if (constraint && !modern && (index.type & IndexType::PadIndex) != 0)
+        throw EOleException(
+            QStringLiteral("Padding the index of a primary key or unique constraint is not "
+                           "available on %1.")
+                .arg(ServerVersionText(m_info.majorVersion)),
+            OleCode::NotImplemented);
     if (!constraint) {
         option("IGNORE_DUP_KEY", (index.type & IndexType::IgnoreDuplicateKeys) != 0);
         option("DROP_EXISTING", (index.type & IndexType::DropExisting) != 0);

@@ -138,7 +138,8 @@ const StatementRegistry::Entry kCreates[] = {
     {Stmt::ActionCascade, 8, "CASCADE"},
     {Stmt::ActionSetNull, 9, "SET NULL"},
     {Stmt::ActionSetDefault, 9, "SET DEFAULT"},
-    // sp_addtype is deprecated from 2005 on; CREATE TYPE replaces it.
+    // sp_addtype is deprecated from 2005 on; CREATE TYPE replaces it, its NULL or NOT NULL
+    // after the base type as sp_addtype's third value.
     {Stmt::CreateUserDatatype, 8, "EXEC sp_addtype @name, @type, @nulls;"},
     {Stmt::CreateUserDatatype, 9, "CREATE TYPE %1 FROM %2 %3;"},
     {Stmt::CreateFileGroup, 8, "ALTER DATABASE %1 ADD FILEGROUP %2;"},

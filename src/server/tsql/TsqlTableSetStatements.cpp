@@ -9,9 +9,10 @@ namespace vorn::tsql {
 namespace {
 
 // @tables unpacked into @t: position in the request, object id (NULL: no such object) and the
-// name as asked. Table variables and SUBSTRING over ntext work on 2000 as on later versions; the
-// binary collation counts UTF-16 units as the lengths do, also in a database whose collation
-// counts supplementary characters as one.
+// name as asked. Table variables and SUBSTRING over ntext work on 2000 as on later versions
+// (SUBSTRING of ntext gives nvarchar, counted in characters); a COLLATE cast applies to any
+// character expression, ntext included, from 2000 on. The binary collation counts UTF-16 units
+// as the lengths do, also in a database whose collation counts supplementary characters as one.
 #define VORN_TABLE_SET                                                                             \
     "SET NOCOUNT ON;\n"                                                                            \
     "DECLARE @t TABLE (ord int NOT NULL PRIMARY KEY, id int NULL, name nvarchar(600) NOT NULL);\n" \
