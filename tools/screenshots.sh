@@ -4,9 +4,11 @@
 # selection, its Script Options window, the fill factor and table privileges dialogs, the SQL
 # editor with a result in the grid, a cell of it being edited, the refusal to edit a join's
 # result, the result as an HTML page, its parameters dialog and a long statement running with
-# its Cancel, the connect dialog, the registration dialog, every Options page, the About box and
-# a property pane with a selection on each tab. Runs on the offscreen platform against a fresh sandbox
-# in a temporary settings folder, so it needs no display and leaves the user's settings alone.
+# its Cancel, the connect dialog, the registration dialog, every Options page, the About box,
+# a property pane with a selection on each tab, the connection builder for Azure SQL Database and
+# (in a build with the tests) the data browser on an Azure SQL Database stand-in. Runs on the
+# offscreen platform against a fresh sandbox in a temporary settings folder, so it needs no
+# display and leaves the user's settings alone.
 # Usage: tools/screenshots.sh [output folder]   (default: /tmp/vorn-screens)
 set -euo pipefail
 cd "$(dirname "$0")/.."

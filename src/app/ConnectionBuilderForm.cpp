@@ -49,6 +49,7 @@ const PageKeyNames PageKeys[] = {
     {{"Persist Security Info"}},
     {{"Encrypt"}},
     {{"TrustServerCertificate"}},
+    {{"Authentication"}},
 };
 enum PageKey {
     kProvider,
@@ -59,8 +60,49 @@ enum PageKey {
     kPassword,
     kPersist,
     kEncrypt,
-    kTrust
+    kTrust,
+    kAuthentication
 };
+
+// The "Authentication" methods of Microsoft's ODBC Driver 18, offered only with that driver
+// (FreeTDS has no Microsoft Entra sign-in), with the fields each needs: a service principal's
+// user is its client ID and its password the client secret; a managed identity's user is the
+// object ID of a user-assigned identity, left empty for the system-assigned one.
+struct AuthenticationMethod {
+    const char* keyword;
+    const char* caption;
+    bool user;
+    bool password;
+};
+const AuthenticationMethod kDriverMethods[] = {
+    {"SqlPassword", QT_TRANSLATE_NOOP("vorn::TConnectionBuilderForm", "SQL Server (SqlPassword)"),
+     true, true},
+    {"ActiveDirectoryPassword",
+     QT_TRANSLATE_NOOP("vorn::TConnectionBuilderForm", "Microsoft Entra password"), true, true},
+    {"ActiveDirectoryIntegrated",
+     QT_TRANSLATE_NOOP("vorn::TConnectionBuilderForm", "Microsoft Entra integrated (Kerberos)"),
+     false, false},
+    {"ActiveDirectoryMsi",
+     QT_TRANSLATE_NOOP("vorn::TConnectionBuilderForm", "Microsoft Entra managed identity"), true,
+     false},
+    {"ActiveDirectoryServicePrincipal",
+     QT_TRANSLATE_NOOP("vorn::TConnectionBuilderForm", "Microsoft Entra service principal"), true,
+     true},
+};
+
+const AuthenticationMethod* MethodOf(const QString& keyword) {
+    for (const AuthenticationMethod& method : kDriverMethods)
+        if (keyword.compare(QLatin1String(method.keyword), Qt::CaseInsensitive) == 0)
+            return &method;
+    return nullptr;
+}
+
+bool IsDriver18(const QString& driver) {
+    QString name = driver.trimmed();
+    if (name.startsWith(QLatin1Char('{')) && name.endsWith(QLatin1Char('}')))
+        name = name.mid(1, name.size() - 2).trimmed();
+    return name.compare(QLatin1String("ODBC Driver 18 for SQL Server"), Qt::CaseInsensitive) == 0;
+}
 
 // The page key a string's key stands for; -1 for keys the page does not write.
 int PageKeyOf(const QString& key) {
@@ -125,6 +167,7 @@ TConnectionBuilderForm::TConnectionBuilderForm(QWidget* parent)
     , cbDatabase(new TOnDemandComboBox(sqlPage))
     , chkEncrypt(new QCheckBox(tr("&Encrypt connection"), sqlPage))
     , chkTrustCertificate(new QCheckBox(tr("T&rust server certificate"), sqlPage))
+    , lblSqlDatabaseHint(new QLabel(sqlPage))
     , odbcPage(new QGroupBox(tr("ODBC data source"), this))
     , cbDriver(new QComboBox(odbcPage))
     , edAttributes(new TSuperEdit(odbcPage))
@@ -153,6 +196,13 @@ TConnectionBuilderForm::TConnectionBuilderForm(QWidget* parent)
     sqlForm->addRow(BuddyLabel(tr("&Password:"), edPassword), edPassword);
     sqlForm->addRow(QString(), chkPromptCredentials);
     sqlForm->addRow(BuddyLabel(tr("&Database:"), cbDatabase), cbDatabase);
+    lblSqlDatabaseHint->setObjectName(QStringLiteral("lblSqlDatabaseHint"));
+    lblSqlDatabaseHint->setWordWrap(true);
+    lblSqlDatabaseHint->setText(
+        tr("Azure SQL Database: name the database to log in to. A connection stays in that "
+           "database (there is no USE of another one); without one it opens in master."));
+    lblSqlDatabaseHint->setVisible(false);
+    sqlForm->addRow(QString(), lblSqlDatabaseHint);
     sqlForm->addRow(QString(), chkEncrypt);
     sqlForm->addRow(QString(), chkTrustCertificate);
 
@@ -179,9 +229,12 @@ TConnectionBuilderForm::TConnectionBuilderForm(QWidget* parent)
     setMinimumWidth(420);
 
     connect(cbServer, &QComboBox::currentTextChanged, this, [this] {
+        ServerChanged();
         UpdateControls();
         OfferLogins();
     });
+    // Only the user's own click counts: a box set from a string or by default is not theirs.
+    connect(chkEncrypt, &QCheckBox::clicked, this, [this] { m_encryptSetByUser = true; });
     connect(cbAuthentication, &QComboBox::currentIndexChanged, this,
             &TConnectionBuilderForm::UpdateControls);
     connect(chkPromptCredentials, &QCheckBox::toggled, this,
@@ -215,6 +268,11 @@ void TConnectionBuilderForm::SetConnectString(const QString& text) {
         return;
     }
 
+    m_loading = true;
+    struct Loaded {
+        bool& loading;
+        ~Loaded() { loading = false; }
+    } loaded{m_loading};
     SqlFields f;
     f.sandbox = ClassifyConnectString(items) == ConnectTarget::Sandbox;
     f.windows = IsTrue(FirstValue(items, {"Integrated Security"})) ||
@@ -230,6 +288,7 @@ void TConnectionBuilderForm::SetConnectString(const QString& text) {
     f.database = FirstValue(items, {"Initial Catalog", "Database"});
     f.encrypt = IsTrue(FirstValue(items, {"Encrypt"}));
     f.trust = IsTrue(FirstValue(items, {"TrustServerCertificate"}));
+    f.authentication = FirstValue(items, {"Authentication"}).trimmed();
     // An empty string is a new one: every key the page fills in is written.
     if (!items.items().isEmpty())
         m_originalFields = f;
@@ -239,6 +298,12 @@ void TConnectionBuilderForm::SetConnectString(const QString& text) {
     else
         cbServer->setEditText(f.server);
     cbAuthentication->setCurrentIndex(f.windows ? 1 : 0);
+    if (!f.windows && !f.authentication.isEmpty()) {
+        const int method =
+            cbAuthentication->findData(f.authentication, Qt::UserRole, Qt::MatchFixedString);
+        if (method >= 0)
+            cbAuthentication->setCurrentIndex(method);
+    }
     cbUser->setEditText(f.user);
     edPassword->setText(f.password);
     chkPromptCredentials->setChecked(f.prompt);
@@ -277,7 +342,62 @@ TConnectionBuilderForm::SqlFields TConnectionBuilderForm::Fields() const {
     f.database = cbDatabase->currentText().trimmed();
     f.encrypt = chkEncrypt->isChecked();
     f.trust = chkTrustCertificate->isChecked();
+    f.authentication = ChosenAuthentication();
     return f;
+}
+
+QString TConnectionBuilderForm::ChosenAuthentication() const {
+    const QString chosen = cbAuthentication->currentData().toString();
+    if (!chosen.isEmpty() || IsWindowsAuthentication())
+        return chosen;
+    // A method the configured driver does not offer stays as the string had it: the list could
+    // not show it, so the user did not take it away.
+    if (m_originalFields && !m_originalFields->authentication.isEmpty() &&
+        cbAuthentication->findData(m_originalFields->authentication, Qt::UserRole,
+                                   Qt::MatchFixedString) < 0)
+        return m_originalFields->authentication;
+    return {};
+}
+
+void TConnectionBuilderForm::SetSessionOptions(const SessionOptions& options) {
+    m_options = options;
+    OfferAuthentications();
+}
+
+void TConnectionBuilderForm::OfferAuthentications() {
+    const QString chosen = cbAuthentication->currentData().toString();
+    while (cbAuthentication->count() > 2)
+        cbAuthentication->removeItem(cbAuthentication->count() - 1);
+    if (IsDriver18(m_options.odbcDriver))
+        for (const AuthenticationMethod& method : kDriverMethods)
+            cbAuthentication->addItem(tr(method.caption), QLatin1String(method.keyword));
+    // A method the new driver lacks falls back to a SQL Server login, not to whatever item
+    // the list happened to move to.
+    const int again = chosen.isEmpty() ? -1 : cbAuthentication->findData(chosen);
+    if (again >= 0)
+        cbAuthentication->setCurrentIndex(again);
+    else if (!chosen.isEmpty())
+        cbAuthentication->setCurrentIndex(0);
+    UpdateControls();
+}
+
+bool TConnectionBuilderForm::IsSqlDatabaseHost(const QString& server) {
+    QString host = server.trimmed();
+    if (host.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        host = host.mid(4);
+    host = host.section(QLatin1Char(','), 0, 0).trimmed();
+    while (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    return host.endsWith(QLatin1String(".database.windows.net"), Qt::CaseInsensitive) &&
+           host.size() > int(qstrlen(".database.windows.net"));
+}
+
+void TConnectionBuilderForm::ServerChanged() {
+    const bool sqlDatabase = m_kind == dkSQLServer && IsSqlDatabaseHost(cbServer->currentText());
+    lblSqlDatabaseHint->setVisible(sqlDatabase);
+    // The server requires encryption: a new entry gets it unless the user has decided.
+    if (sqlDatabase && !m_loading && !m_encryptSetByUser)
+        chkEncrypt->setChecked(true);
 }
 
 TConnectionBuilderForm::KeyValues TConnectionBuilderForm::KeysOf(const SqlFields& f,
@@ -292,17 +412,25 @@ TConnectionBuilderForm::KeyValues TConnectionBuilderForm::KeysOf(const SqlFields
         keys[kIntegrated] = QStringLiteral("SSPI");
         keys[kPersist] = QStringLiteral("True");
     } else {
-        if (!f.user.isEmpty())
+        // A method that signs in without a user or a password (a Kerberos ticket, a managed
+        // identity) gets none written, whatever the disabled fields still hold.
+        const AuthenticationMethod* method = f.sandbox ? nullptr : MethodOf(f.authentication);
+        const bool user = !method || method->user;
+        const bool password = !method || method->password;
+        const bool prompt = f.prompt && password;
+        if (user && !f.user.isEmpty())
             keys[kUser] = f.user;
-        if (!f.password.isEmpty() && (forSession || !f.prompt))
+        if (password && !f.password.isEmpty() && (forSession || !prompt))
             keys[kPassword] = f.password;
-        keys[kPersist] = f.prompt ? QStringLiteral("False") : QStringLiteral("True");
+        keys[kPersist] = prompt ? QStringLiteral("False") : QStringLiteral("True");
     }
     // The sandbox runs in the program: there is no line to encrypt.
     if (f.encrypt && !f.sandbox)
         keys[kEncrypt] = QStringLiteral("True");
     if (f.trust && !f.sandbox)
         keys[kTrust] = QStringLiteral("True");
+    if (!f.authentication.isEmpty() && !f.sandbox && !f.windows)
+        keys[kAuthentication] = f.authentication;
     return keys;
 }
 
@@ -358,9 +486,10 @@ QString TConnectionBuilderForm::BuildOdbcString() const {
 void TConnectionBuilderForm::UpdateControls() {
     const bool server = !IsSandbox();
     const bool login = !IsWindowsAuthentication();
-    cbUser->setEnabled(login);
-    edPassword->setEnabled(login);
-    chkPromptCredentials->setEnabled(login);
+    const AuthenticationMethod* method = MethodOf(cbAuthentication->currentData().toString());
+    cbUser->setEnabled(login && (!method || method->user));
+    edPassword->setEnabled(login && (!method || method->password));
+    chkPromptCredentials->setEnabled(login && (!method || method->password));
     chkEncrypt->setEnabled(server);
     chkTrustCertificate->setEnabled(server);
 }

@@ -35,8 +35,13 @@ public:
     void SetConnectString(const QString& text);
     // The connection string as it is to be stored.
     QString ConnectString() const;
-    // Driver and timeouts that "Test connection" and the database list open sessions with.
-    void SetSessionOptions(const SessionOptions& options) { m_options = options; }
+    // Driver and timeouts that "Test connection" and the database list open sessions with. With
+    // Microsoft's ODBC Driver 18 configured, the authentication list offers the driver's
+    // Microsoft Entra methods too (written as the "Authentication" key).
+    void SetSessionOptions(const SessionOptions& options);
+
+    // Whether a server entry names an Azure SQL Database host ("tcp:x.database.windows.net,1433").
+    static bool IsSqlDatabaseHost(const QString& server);
 
     // The server entry that stands for the embedded sandbox.
     static QString SandboxServerText();
@@ -51,6 +56,7 @@ public:
     QComboBox* cbDatabase; // editable; filled from the server when it drops down
     QCheckBox* chkEncrypt;
     QCheckBox* chkTrustCertificate;
+    QLabel* lblSqlDatabaseHint; // shown for an Azure SQL Database host
     QWidget* odbcPage;
     QComboBox* cbDriver; // editable; the drivers the driver manager knows
     TSuperEdit* edAttributes;
@@ -76,8 +82,9 @@ private:
         QString database;
         bool encrypt = false;
         bool trust = false;
+        QString authentication; // the driver's "Authentication" value; empty for none
     };
-    static constexpr int KeyCount = 9;
+    static constexpr int KeyCount = 10;
     using KeyValues = std::array<std::optional<QString>, KeyCount>;
     static KeyValues KeysOf(const SqlFields& fields, bool forSession);
     SqlFields Fields() const;
@@ -89,6 +96,13 @@ private:
     QString BuildSqlServerString(bool forSession) const;
     QString BuildOdbcString() const;
     void UpdateControls();
+    // The authentication methods the configured driver offers, keeping the one chosen.
+    void OfferAuthentications();
+    // A server entry was typed: an Azure SQL Database host gets encryption ticked (unless the
+    // user set the box) and the hint about naming the database.
+    void ServerChanged();
+    // The "Authentication" value of the chosen method ("" for SQL Server and Windows logins).
+    QString ChosenAuthentication() const;
     // The sandbox's logins in the user list ("sa" when the user is empty); none for a server.
     void OfferLogins();
     // A driver or server message with the typed password blotted out.
@@ -104,6 +118,8 @@ private:
     QString m_originalAttributes;
     bool m_offeringSandbox = false;
     QString m_databasesFor; // the string the database list was filled for
+    bool m_encryptSetByUser = false;
+    bool m_loading = false; // SetConnectString is filling the page
 };
 
 } // namespace vorn

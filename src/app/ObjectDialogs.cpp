@@ -1,5 +1,6 @@
 #include "app/ObjectDialogs.h"
 
+#include "app/FeatureGates.h"
 #include "widgets/Dialogs.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,12 @@ bool ObjectDialogAvailable(const QString& name) {
 }
 
 bool OpenObjectDialog(const QString& name, const ObjectDialogRequest& request) {
+    // A dialog of a feature the server lacks says so instead of opening.
+    const QString missing = UnavailableOn(request.connection, FeatureOfDialog(name));
+    if (!missing.isEmpty()) {
+        ShowMessage(missing);
+        return false;
+    }
     const auto found = Routines().constFind(name);
     if (found == Routines().constEnd() || !*found) {
         ShowMessage(name + QCoreApplication::translate(

@@ -30,8 +30,9 @@ using ObjectDialogRoutine = std::function<bool(const ObjectDialogRequest& reques
 // Returns the routine registered before (empty when none), so a caller may put it back.
 ObjectDialogRoutine RegisterObjectDialog(const QString& name, ObjectDialogRoutine routine);
 bool ObjectDialogAvailable(const QString& name);
-// Opens the registered dialog; one not registered yet says "<name> dialog is not available in
-// this version." and reports no change.
+// Opens the registered dialog; one of a feature the request's server lacks says so (the
+// message naming the engine) and does not open; one not registered yet says "<name> dialog is not
+// available in this version." and reports no change.
 bool OpenObjectDialog(const QString& name, const ObjectDialogRequest& request = {});
 
 } // namespace vorn

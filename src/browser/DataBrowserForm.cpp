@@ -3,6 +3,7 @@
 #include "app/ChildWindowFrame.h"
 #include "app/ChildWindows.h"
 #include "app/ErrorHandler.h"
+#include "app/FeatureGates.h"
 #include "app/Help.h"
 #include "app/ImagesDataModule.h"
 #include "browser/BrowserPanes.h"
@@ -12,6 +13,7 @@
 #include "connection/vnConnection.h"
 #include "server/ObjectKinds.h"
 #include "server/ServerRoutines.h"
+#include "widgets/Dialogs.h"
 #include "widgets/WaitCursor.h"
 
 #include <QComboBox>
@@ -170,9 +172,16 @@ TBrowserRSParentForm* TDataBrowserForm::ActivePropertyPane() const {
 }
 
 void TDataBrowserForm::ShowKind(int kind) {
-    for (int tab = 0; tab < m_listPanes.size(); ++tab)
-        if (m_listPanes[tab]->Kind() == kind)
-            pcLHS->setCurrentIndex(tab);
+    for (int tab = 0; tab < m_listPanes.size(); ++tab) {
+        if (m_listPanes[tab]->Kind() != kind)
+            continue;
+        // A tab that is off says why rather than staying silent.
+        if (!pcLHS->isTabEnabled(tab)) {
+            ShowMessage(pcLHS->tabToolTip(tab));
+            return;
+        }
+        pcLHS->setCurrentIndex(tab);
+    }
 }
 
 bool TDataBrowserForm::OwnerFilterOn() const {
@@ -189,6 +198,7 @@ void TDataBrowserForm::ConnectionChanged() {
         SetConnection(list, Connection());
         list->ListLoaded = false;
     }
+    ApplyFeatureGates();
     // Only a SQL Server connection changes the list of databases.
     QStringList names;
     for (int i = 0; i < cbDatabases->count(); ++i)
@@ -206,6 +216,21 @@ void TDataBrowserForm::ConnectionChanged() {
         cbDatabases->setCurrentIndex(index >= 0 ? index : (names.isEmpty() ? -1 : 0));
     }
     DatabaseChosen();
+}
+
+void TDataBrowserForm::ApplyFeatureGates() {
+    for (int tab = 0; tab < m_listPanes.size(); ++tab) {
+        const QString missing = UnavailableOn(Connection(), FeatureOfTab(m_listPanes[tab]->Kind()));
+        pcLHS->setTabEnabled(tab, missing.isEmpty());
+        pcLHS->setTabToolTip(tab, missing);
+    }
+    // The active tab may have just been turned off: the first one on takes its place.
+    if (!pcLHS->isTabEnabled(pcLHS->currentIndex()))
+        for (int tab = 0; tab < pcLHS->count(); ++tab)
+            if (pcLHS->isTabEnabled(tab)) {
+                pcLHS->setCurrentIndex(tab);
+                break;
+            }
 }
 
 void TDataBrowserForm::DatabaseChosen() {

@@ -71,6 +71,8 @@ public:
 
 private:
     void BuildTabs();
+    // Disables the tabs of features the connection's server lacks, each saying why.
+    void ApplyFeatureGates();
     void TabChanged();
     void DatabaseChosen();
     void OwnerFilterToggled(bool pressed);

@@ -1,6 +1,7 @@
 #include "browser/ListForm.h"
 
 #include "app/ErrorHandler.h"
+#include "app/FeatureGates.h"
 #include "app/ObjectDialogs.h"
 #include "browser/DMOVirtualStringTree.h"
 #include "server/BulkRoutines.h"
@@ -68,13 +69,37 @@ void TDMOListForm::SetDatabase(std::shared_ptr<vorn::Database> database) {
     UpdateActions();
 }
 
+void TDMOListForm::ConnectionChanged() {
+    TBrowserLSParentForm::ConnectionChanged();
+    UpdateActions();
+}
+
+namespace {
+
+const char* const kHintProperty = "vornHint";
+
+} // namespace
+
 void TDMOListForm::UpdateActions() {
     if (actDetach)
         actDetach->setEnabled(!IsDetached() && Database() != nullptr);
     for (QAction* action : Tree()->actions()) {
+        if (action->isSeparator())
+            continue;
         // Actions that work on the focused row say so in their data.
-        if (action->data().toString() == QLatin1String("needsFocusedRow"))
-            action->setEnabled(Database() != nullptr && Tree()->currentIndex().isValid());
+        bool enabled = action->data().toString() == QLatin1String("needsFocusedRow")
+                           ? Database() != nullptr && Tree()->currentIndex().isValid()
+                       : action == actDetach ? action->isEnabled()
+                                             : true;
+        // An action of a feature the server lacks is off, its tooltip saying why.
+        const QString missing =
+            UnavailableOn(Connection(), FeatureOfAction(Kind(), action->text()));
+        const QString hint = action->property(kHintProperty).toString();
+        action->setToolTip(missing.isEmpty() ? hint : missing);
+        action->setStatusTip(missing.isEmpty() ? hint : missing);
+        if (!missing.isEmpty())
+            enabled = false;
+        action->setEnabled(enabled);
     }
 }
 
@@ -85,6 +110,8 @@ QAction* TDMOListForm::AddAction(const QString& caption, const QString& hint,
         action->setToolTip(hint);
         action->setStatusTip(hint);
     }
+    // Kept, so the tooltip comes back when a server without the action's feature is left.
+    action->setProperty(kHintProperty, hint);
     connect(action, &QAction::triggered, this, Guarded([body = std::move(body)] { body(); }));
     ToolBar->addAction(action);
     Tree()->addAction(action);

@@ -35,6 +35,7 @@ public:
     QAction* ActionByCaption(const QString& caption) const;
 
     void SetDatabase(std::shared_ptr<vorn::Database> database) override;
+    void ConnectionChanged() override;
 
 protected:
     // How a create or alter action opens its dialog.

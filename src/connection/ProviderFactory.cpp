@@ -4,10 +4,27 @@
 #include "server/sandbox/SandboxProvider.h"
 #include "server/tsql/TsqlProvider.h"
 
+#include <utility>
+
 namespace vorn {
+
+namespace {
+
+ProviderMaker& Maker() {
+    static ProviderMaker maker;
+    return maker;
+}
+
+} // namespace
+
+ProviderMaker SetProviderMaker(ProviderMaker maker) {
+    return std::exchange(Maker(), std::move(maker));
+}
 
 std::shared_ptr<Provider> MakeProvider(const ResolvedConnection& connection,
                                        SessionOpener odbcOpener) {
+    if (Maker())
+        return Maker()(connection, odbcOpener);
     if (connection.target == ConnectTarget::Sandbox)
         return std::make_shared<sandbox::SandboxProvider>();
     // A string without a provider is a SQL Server string to the object model, as it is to the

@@ -3,6 +3,7 @@
 #include "data/ResolvedConnection.h"
 #include "server/Provider.h"
 
+#include <functional>
 #include <memory>
 
 namespace vorn {
@@ -14,5 +15,12 @@ namespace vorn {
 // other provider.
 std::shared_ptr<Provider> MakeProvider(const ResolvedConnection& connection,
                                        SessionOpener odbcOpener = {});
+
+// What MakeProvider hands out instead, while set: the tests put a server of their own (an
+// engine the sandbox is not) behind the application's connections with it. Returns the maker
+// set before (empty when none), so a caller may put it back.
+using ProviderMaker =
+    std::function<std::shared_ptr<Provider>(const ResolvedConnection&, const SessionOpener&)>;
+ProviderMaker SetProviderMaker(ProviderMaker maker);
 
 } // namespace vorn

@@ -13,6 +13,7 @@
 #include "editor/EditorTab.h"
 #include "editor/StatementRunner.h"
 #include "editor/TextFile.h"
+#include "server/SQLServer.h"
 #include "server/ServerRoutines.h"
 #include "widgets/Dialogs.h"
 #include "widgets/SyntaxEditor.h"
@@ -433,6 +434,15 @@ void TEditorForm::ConnectionChanged() {
         cbDatabases->setCurrentIndex(initial >= 0 ? initial : (names.isEmpty() ? -1 : 0));
         LastUsedDatabase = cbDatabases->currentText();
     }
+    m_switchedFrom.clear();
+    m_switchedTo.clear();
+    // A server without USE of another database: the window's session opens in the box's
+    // database from the start, and every change of database opens a new one.
+    auto* server = qobject_cast<TssConnection*>(connection);
+    m_switchBySession = server && server->Server() &&
+                        !server->Server()->Unavailable(Feature::DatabaseSwitch).isEmpty();
+    if (m_switchBySession && !LastUsedDatabase.isEmpty())
+        m_runner->SetOpener(connection->QuerySessionOpener(LastUsedDatabase));
     cbDatabasesChange();
     UpdateActions();
 }
@@ -440,6 +450,11 @@ void TEditorForm::ConnectionChanged() {
 void TEditorForm::cbDatabasesChange() {
     auto* server = qobject_cast<TssConnection*>(Connection());
     SetDatabase(server ? FindDatabase(server->Server(), cbDatabases->currentText()) : nullptr);
+    // Where databases change by session, choosing one opens its session now (a run going
+    // switches at the next run instead).
+    const QString box = cbDatabases->currentText();
+    if (m_switchBySession && !box.isEmpty() && box != LastUsedDatabase && !IsRunning())
+        SwitchDatabase(box, QString());
 }
 
 void TEditorForm::UpdateConnectionText() {

@@ -80,8 +80,12 @@ public:
     const TEditorMRUs& MRUs() const { return m_mrus; }
     TStatementRunner& Runner() const { return *m_runner; }
 
-    // The database the window last made current through the USE step.
+    // The database the window last made current through the USE step (on Azure SQL Database:
+    // the database its session was opened in).
     QString LastUsedDatabase;
+    // Whether the window changes database by opening a session in it rather than by USE (the
+    // server has no USE of another database); decided when the connection changes.
+    bool SwitchesBySession() const { return m_switchBySession; }
 
     // Children, owned by the window.
     QToolBar* ToolBar1 = nullptr;
@@ -131,6 +135,19 @@ private:
     void StartRun(const QStringList& statements, bool isQuery, const QVariantList& parameters,
                   const QString& shownStatement);
     void RunFinished(int status, std::exception_ptr error, int failedStatement);
+    // Switching databases by session: the window's session closes and the next run opens one
+    // in `database` (the switch is undone when that session cannot be opened).
+    void OpenSessionIn(const QString& database);
+    // Switches now: opens the session in `database` with a run that sends nothing, and says so.
+    void SwitchDatabase(const QString& database, const QString& shownStatement);
+    // The end of a run that switched databases: the box follows the new session, or the window
+    // goes back to its previous database when the session could not be opened.
+    void SwitchFinished(const QString& from, const QString& to, bool opened);
+    // Selects a database in the box, adding it when the list lacks it (a contained user sees
+    // only its own database).
+    void SelectDatabaseInBox(const QString& database);
+    // The refusal of a USE that cannot be carried out by opening a session.
+    QString UseRefusal() const;
     void ResultStarted(const QList<ColumnInfo>& columns, int statementIndex,
                        const QString& database);
 
@@ -146,6 +163,9 @@ private:
     int m_runResults = 0;
     QString m_outcome; // the outcome reported while the run was still going
     int m_windowSerial;
+    bool m_switchBySession = false;
+    QString m_switchedFrom; // the run going switched from this database to m_switchedTo
+    QString m_switchedTo;
 };
 
 // Makes the main window's "SQL &Editor" action and the open-after-connect option open a new

@@ -45,6 +45,14 @@ void TEditorForm::ExecuteStatement() {
     const TStatementAtCaret statement = GetStatementAtCaret();
     if (statement.Text.trimmed().isEmpty())
         return;
+    if (m_switchBySession && StartsWithUse(statement.Text)) {
+        // Not sent: the server refuses USE of another database; a session opens there instead.
+        const QString database = LoneUseDatabase(statement.Text);
+        if (database.isEmpty())
+            throw Exception(UseRefusal());
+        SwitchDatabase(database, statement.Text);
+        return;
+    }
     if (!statement.IsQuery) {
         StartRun({statement.Text}, false, {}, statement.Text);
         return;
@@ -65,9 +73,25 @@ void TEditorForm::ExecuteScript() {
         return;
     QString text = editor->hasSelectedText() ? editor->selectedText() : editor->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList batches = SplitScriptAtGo(text);
+    QStringList batches = SplitScriptAtGo(text);
     if (batches.isEmpty())
         return;
+    if (m_switchBySession) {
+        // USE batches that open the script choose the database the session opens in; a USE
+        // further down cannot be carried out on one session, so nothing is sent.
+        QString database;
+        while (!batches.isEmpty() && !LoneUseDatabase(batches.first()).isEmpty())
+            database = LoneUseDatabase(batches.takeFirst());
+        for (const QString& batch : std::as_const(batches))
+            if (StartsWithUse(batch))
+                throw Exception(UseRefusal());
+        if (batches.isEmpty()) {
+            SwitchDatabase(database, text);
+            return;
+        }
+        if (!database.isEmpty() && database.compare(LastUsedDatabase, Qt::CaseInsensitive) != 0)
+            OpenSessionIn(database);
+    }
     m_runIsScript = true;
     StartRun(batches, true, {}, text);
 }
@@ -81,10 +105,16 @@ void TEditorForm::StartRun(const QStringList& statements, bool isQuery,
     }
     TRunRequest request;
     const QString box = cbDatabases->currentText();
-    // The USE step: whenever the box names another database than the one this window last made
-    // current, or than the one its session stands in (a typed USE moved it). Never an empty one.
-    if (!box.isEmpty() && (box != LastUsedDatabase || box != m_runner->SessionDatabase()))
+    if (m_switchBySession) {
+        // No USE step: a box that names another database opens a session there.
+        if (m_switchedTo.isEmpty() && !box.isEmpty() && box != LastUsedDatabase)
+            OpenSessionIn(box);
+    } else if (!box.isEmpty() && (box != LastUsedDatabase || box != m_runner->SessionDatabase())) {
+        // The USE step: whenever the box names another database than the one this window last
+        // made current, or than the one its session stands in (a typed USE moved it). Never an
+        // empty one.
         request.UseDatabase = box;
+    }
     request.Statements = statements;
     request.IsQuery = isQuery;
     request.Parameters = parameters;
@@ -97,6 +127,8 @@ void TEditorForm::StartRun(const QStringList& statements, bool isQuery,
     if (!m_runner->Start(std::move(request))) {
         m_runningStatement = QString();
         m_runIsScript = false;
+        m_switchedFrom.clear();
+        m_switchedTo.clear();
         return;
     }
     // The session is busy until the run ends: the grid refuses edits meanwhile.
@@ -178,7 +210,14 @@ void TEditorForm::RunFinished(int status, std::exception_ptr error, int failedSt
         if (tab)
             tab->SetPanelText(TEditorTab::pnOutcome, m_outcome);
     }
-    if (status == int(ExecuteStatus::Ok)) {
+    const QString switchedFrom = std::exchange(m_switchedFrom, QString());
+    const QString switchedTo = std::exchange(m_switchedTo, QString());
+    if (!switchedTo.isEmpty()) {
+        // Until the first statement the error can only be the new session's login.
+        SwitchFinished(switchedFrom, switchedTo, !(error && failedStatement < 0));
+    } else if (status == int(ExecuteStatus::Ok) && !m_switchBySession) {
+        // (A session that switches by session stays in the database it was opened in: there is
+        // nothing for the box to follow.)
         if (script) {
             // A script may have moved its session anywhere: the box follows it.
             const QString database = m_runner->SessionDatabase();

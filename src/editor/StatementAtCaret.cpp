@@ -109,4 +109,24 @@ QString TypedUseDatabase(const QString& statement) {
     return words.isEmpty() ? QString() : words.first();
 }
 
+QString LoneUseDatabase(const QString& statement) {
+    const QString name = TypedUseDatabase(statement);
+    if (name.isEmpty())
+        return {};
+    QString rest = statement.trimmed().mid(3).trimmed();
+    while (rest.endsWith(QLatin1Char(';')))
+        rest.chop(1);
+    rest = rest.trimmed();
+    // A quoted name was read up to its end with nothing after it; a plain one is a single word.
+    if (rest.startsWith(QLatin1Char('[')) || rest.startsWith(QLatin1Char('"')))
+        return name;
+    return SplitStatementWords(rest).size() == 1 ? name : QString();
+}
+
+bool StartsWithUse(const QString& statement) {
+    const QStringList words = SplitStatementWords(statement);
+    return !words.isEmpty() &&
+           words.first().compare(QLatin1String("USE"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace vorn

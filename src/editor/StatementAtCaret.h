@@ -25,6 +25,13 @@ QStringList SplitStatementWords(const QString& statement);
 // unquoted ("USE [My Db]" gives "My Db"); empty when the statement is no USE or names nothing.
 QString TypedUseDatabase(const QString& statement);
 
+// The database of a statement that is nothing but "USE <name>" (a trailing semicolon allowed);
+// empty for any other statement, also for a USE followed by more statements.
+QString LoneUseDatabase(const QString& statement);
+
+// Whether the statement's first word is USE.
+bool StartsWithUse(const QString& statement);
+
 // The batches of a script as SplitSqlScript finds them (at lines holding nothing but GO), a
 // batch followed by "GO n" given n times.
 QStringList SplitScriptAtGo(const QString& script);

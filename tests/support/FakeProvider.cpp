@@ -46,6 +46,24 @@ FakeProvider::FakeProvider() {
     loginDefs.append(sa);
 }
 
+void FakeProvider::actAsSqlDatabase() {
+    engine = ServerEngine::SqlDatabase;
+    const QString engineName = EngineDisplayName(engine);
+    const QList<std::pair<Feature, const char*>> missing = {
+        {Feature::DataFileChanges, "Changing data files"},
+        {Feature::LogFileChanges, "Changing log files"},
+        {Feature::FileGroupChanges, "Changing file groups"},
+        {Feature::CheckFileGroup, "DBCC CHECKFILEGROUP"},
+        {Feature::ServerRoleChanges, "Membership of the fixed server roles"},
+        {Feature::WindowsLogins, "Windows logins"},
+        {Feature::DatabaseSwitch, "USE of another database"},
+    };
+    for (const auto& [feature, what] : missing)
+        missingFeatures.insert(
+            feature,
+            QStringLiteral("%1 is not available on %2.").arg(QLatin1String(what), engineName));
+}
+
 int FakeProvider::callCount(const QString& method) const {
     int count = 0;
     for (const QString& call : log)
@@ -85,8 +103,8 @@ ServerInfo FakeProvider::connect(const QString& login, const QString& password, 
                               QStringLiteral("Login failed for user '%1'.").arg(login)}});
     m_connected = true;
     m_login = loginSecure ? QStringLiteral("BUILTIN\\Administrators") : login;
-    return ServerInfo{QStringLiteral("FAKE"), QStringLiteral("16.0.1000.6"), 16, m_login,
-                      loginSecure};
+    return ServerInfo{
+        QStringLiteral("FAKE"), QStringLiteral("16.0.1000.6"), 16, m_login, loginSecure, engine};
 }
 
 void FakeProvider::disconnect() {

@@ -32,6 +32,15 @@ public:
     QMap<QString, QString> passwords;
     // Every call, in order.
     QStringList log;
+    // The engine connect reports, and the features the server lacks with the message each
+    // gives (unavailable answers them).
+    ServerEngine engine = ServerEngine::SqlServer;
+    QMap<Feature, QString> missingFeatures;
+    // Acts as Azure SQL Database: engine and the features it lacks, each with a message naming
+    // the engine.
+    void actAsSqlDatabase();
+    QString unavailable(Feature feature) const override { return missingFeatures.value(feature); }
+
     // Calls of one method ("databases" counts "databases" and "databases:x").
     int callCount(const QString& method) const;
 

@@ -3,6 +3,7 @@
 // settings folder of VORN_HOME; nothing is written to the settings file.
 #include "PanePictures.h"
 #include "ScreenshotSeam.h"
+#include "SqlDatabasePictures.h"
 
 #include "app/AboutForm.h"
 #include "app/ChildWindows.h"
@@ -224,6 +225,7 @@ int main(int argc, char* argv[]) {
     if (editor)
         PhotographEditor(*mainForm, *editor, folder, seam);
     tools::PhotographPanes(AppObject().CurrentConnection(), folder);
+    tools::PhotographSqlDatabase(folder);
 
     ShowConnectDialog();
     ShowOptionsDialog();
