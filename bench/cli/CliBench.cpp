@@ -63,8 +63,9 @@ qint64 Run(const QString& program, const QStringList& arguments, const QString& 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    // --script-only leaves the million rows out.
+    // --script-only leaves the million rows out, --export-only the 2,000 tables.
     const bool exportToo = !app.arguments().contains(QStringLiteral("--script-only"));
+    const bool scriptToo = !app.arguments().contains(QStringLiteral("--export-only"));
     QTemporaryDir dir;
     qputenv("VORN_HOME", dir.path().toUtf8());
     const QString folder = dir.filePath(QStringLiteral("sandbox"));
@@ -95,17 +96,20 @@ int main(int argc, char** argv) {
         provider->createDatabase(big, {}, {});
         QElapsedTimer timer;
         timer.start();
-        for (int t = 1; t <= kTables; ++t)
+        for (int t = 1; scriptToo && t <= kTables; ++t)
             provider->createTable(big.name, NewTable(QStringLiteral("Table%1").arg(t)),
                                   {Column("Id", "int", 0, false),
                                    Column("Name", "varchar", 40, true),
                                    Column("Amount", "decimal", 0, true)});
         std::printf("setup: %d rows in dbo.Million, %d tables in Bench2k (tables: %lld ms)\n",
-                    exportToo ? kRows : 0, kTables, static_cast<long long>(timer.elapsed()));
+                    exportToo ? kRows : 0, scriptToo ? kTables : 0,
+                    static_cast<long long>(timer.elapsed()));
         server.DisConnect();
     }
 
-    const QString cli = QStringLiteral(VORN_CLI_PATH);
+    // VORN_CLI names another build of the program to measure (an earlier one, say).
+    const QString cli = qEnvironmentVariableIsEmpty("VORN_CLI") ? QStringLiteral(VORN_CLI_PATH)
+                                                                : qEnvironmentVariable("VORN_CLI");
     const QStringList connection = {QStringLiteral("-r"), QStringLiteral("Sandbox (embedded)")};
     qint64 ours = 0;
     qint64 tool = 0;
@@ -129,6 +133,8 @@ int main(int argc, char** argv) {
                     kRows, ours / 1e6, tool / 1e6, double(ours) / double(tool),
                     double(tool) / double(ours));
 
+    if (!scriptToo)
+        return 0;
     qint64 script = 0;
     for (int round = 0; round < 2; ++round) {
         const QString into = dir.filePath(QStringLiteral("scripts%1").arg(round));

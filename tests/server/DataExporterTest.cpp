@@ -1,6 +1,7 @@
 #include "server/export/DataExporter.h"
 #include "core/Errors.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,6 +66,91 @@ TEST(DataExporter, WritesEachFormat) {
             EXPECT_TRUE(exporter.add(row)) << c.what;
         EXPECT_EQ(exporter.commit(), 2) << c.what;
         EXPECT_EQ(ReadBytes(copy.dataFilePath).toHex(' '), c.expected.toHex(' ')) << c.what;
+    }
+}
+
+// ASCII text, numbers and dates are written straight into the buffer; they must come out quoted
+// and encoded as any other text is.
+TEST(DataExporter, WritesAsciiTextAndNumbersAsAnyOtherText) {
+    QTemporaryDir dir;
+    const Row row = {QStringLiteral("a,\"b\"\r\nc"), 2.5, QDate(2024, 3, 5), true, -7};
+    const QString csv = QStringLiteral("\"a,\"\"b\"\"\r\nc\",2.5,2024-03-05,1,-7\r\n");
+    struct Case {
+        int type;
+        ExportFormat format;
+        QByteArray expected;
+    } const cases[] = {
+        {DataFileType::CommaDelimited, ExportFormat::Char, csv.toUtf8()},
+        {DataFileType::CommaDelimited, ExportFormat::Unicode, Utf16Le(csv)},
+        {DataFileType::TabDelimited, ExportFormat::Char,
+         "a,\"b\"\r\nc\t2.5\t2024-03-05\t1\t-7\r\n"},
+    };
+    for (const Case& c : cases) {
+        BulkCopyDef copy;
+        copy.dataFilePath = dir.filePath(QStringLiteral("out.dat"));
+        copy.dataFileType = c.type;
+        DataExporter exporter(copy, {c.format, {}});
+        exporter.add(row);
+        exporter.commit();
+        EXPECT_EQ(ReadBytes(copy.dataFilePath).toHex(' '), c.expected.toHex(' '))
+            << c.type << " " << int(c.format);
+    }
+}
+
+// A statement of numbered rows that counts the rows read from it.
+class NumberedRows final : public Statement {
+public:
+    explicit NumberedRows(int rows)
+        : m_rows(rows) {}
+    int read = 0;
+
+    void execute(const QVariantList&) override {}
+    bool hasRows() const override { return true; }
+    const QList<ColumnInfo>& columns() const override { return m_columns; }
+    std::optional<Row> next() override {
+        if (read >= m_rows)
+            return std::nullopt;
+        return Row{++read};
+    }
+    bool atEnd() const override { return read >= m_rows; }
+    bool nextResult() override { return false; }
+    qint64 rowsAffected() const override { return -1; }
+    const QList<Diagnostic>& messages() const override { return m_messages; }
+    void cancel() override {}
+    void close() override {}
+
+private:
+    int m_rows;
+    QList<ColumnInfo> m_columns;
+    QList<Diagnostic> m_messages;
+};
+
+TEST(DataExporter, ReadsAStatementNoFurtherThanTheRangeWants) {
+    QTemporaryDir dir;
+    struct Case {
+        qint64 first;
+        qint64 last;
+        int rows;
+        int read;
+        qint64 written;
+    } const cases[] = {
+        {1500, 2600, 5000, 2600, 1101}, // a range across several chunks
+        {1, 0, 3000, 3000, 3000},       // to the end
+        {4000, 0, 3000, 3000, 0},       // the first row beyond the source
+    };
+    for (const Case& c : cases) {
+        BulkCopyDef copy;
+        copy.dataFilePath = dir.filePath(QStringLiteral("out.txt"));
+        copy.firstRow = c.first;
+        copy.lastRow = c.last;
+        DataExporter exporter(copy);
+        NumberedRows source(c.rows);
+        EXPECT_EQ(ExportStatementRows(source, exporter), c.written) << c.first;
+        EXPECT_EQ(source.read, c.read) << c.first;
+        const QByteArray written = ReadBytes(copy.dataFilePath);
+        EXPECT_EQ(written.left(written.indexOf('\r')),
+                  c.written > 0 ? QByteArray::number(c.first) : QByteArray())
+            << c.first;
     }
 }
 

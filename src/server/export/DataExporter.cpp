@@ -1,6 +1,7 @@
 #include "server/export/DataExporter.h"
 
 #include "core/Errors.h"
+#include "server/export/FieldText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,30 +23,6 @@ QByteArray Utf16(const QByteArray& utf8) {
         out += 2;
     }
     return bytes;
-}
-
-// A value as character-mode bulk copy writes it.
-QByteArray FieldText(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
-    case QMetaType::Int:
-        return QByteArray::number(value.toInt());
-    case QMetaType::LongLong:
-        return QByteArray::number(value.toLongLong());
-    case QMetaType::Double:
-        return QByteArray::number(value.toDouble(), 'g', 15);
-    case QMetaType::QByteArray:
-        return value.toByteArray().toHex().toUpper();
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
-    default:
-        return value.toString().toUtf8();
-    }
 }
 
 bool NeedsQuotes(const QByteArray& text) {
@@ -121,6 +98,12 @@ qint64 DataExporter::rowLimit() const {
     return m_last < 0 ? -1 : qMax<qint64>(m_last - m_first + 1, 0);
 }
 
+qint64 DataExporter::rowsStillWanted() const {
+    if (m_range == Range::AppliedBySource || m_last < 0)
+        return -1;
+    return qMax<qint64>(m_last - m_position, 0);
+}
+
 bool DataExporter::wantsMore() const {
     if (m_range == Range::AppliedBySource)
         return true;
@@ -151,7 +134,64 @@ void DataExporter::appendValue(const QVariant& value) {
     }
     if (value.isNull())
         return;
+    if (value.typeId() == QMetaType::QString) {
+        appendString(*static_cast<const QString*>(value.constData()));
+        return;
+    }
+    // Numbers, dates and times are written where they go, without a string between; their
+    // text never needs quotes.
+    char text[FastFieldTextRoom];
+    qsizetype size = 0;
+    if (FastFieldText(value, text, size)) {
+        char* out = grow(size);
+        for (qsizetype i = 0; i < size; ++i)
+            out = put(out, text[i]);
+        m_buffer.resize(out - m_buffer.constData());
+        return;
+    }
     appendText(FieldText(value));
+}
+
+void DataExporter::appendString(const QString& text) {
+    // ASCII text, what tables mostly hold, goes straight into the buffer; any other takes the
+    // UTF-8 way so that it is written exactly as before.
+    const ushort* chars = text.utf16();
+    const qsizetype size = text.size();
+    bool quote = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c >= 0x80) {
+            appendText(text.toUtf8());
+            return;
+        }
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+            quote = true;
+    }
+    quote = quote && m_csv;
+    char* out = grow(quote ? 2 * size + 2 : size);
+    if (quote)
+        out = put(out, '"');
+    for (qsizetype i = 0; i < size; ++i) {
+        if (quote && chars[i] == u'"')
+            out = put(out, '"');
+        out = put(out, char(chars[i]));
+    }
+    if (quote)
+        out = put(out, '"');
+    m_buffer.resize(out - m_buffer.constData());
+}
+
+char* DataExporter::grow(qsizetype characters) {
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + characters * (m_unicode ? 2 : 1));
+    return m_buffer.data() + at;
+}
+
+char* DataExporter::put(char* out, char c) const {
+    *out++ = c;
+    if (m_unicode)
+        *out++ = '\0';
+    return out;
 }
 
 void DataExporter::appendText(const QByteArray& utf8) {
@@ -207,7 +247,7 @@ void DataExporter::flush() {
     if (!m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size())
         throw EInOutError(QStringLiteral("Cannot write the file \"%1\": %2")
                               .arg(m_copy.dataFilePath, m_file->errorString()));
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps its room for the next rows
     if (m_options.progress)
         m_options.progress(m_written);
 }
@@ -223,9 +263,17 @@ qint64 DataExporter::commit() {
 qint64 ExportStatementRows(Statement& statement, DataExporter& exporter) {
     while (!statement.hasRows() && statement.nextResult()) {
     }
+    // Rows come in chunks, never more than the copy still wants, so the statement is read no
+    // further than a row at a time would read it.
+    constexpr qint64 kChunkRows = 1024;
     while (statement.hasRows() && exporter.wantsMore()) {
-        const std::optional<Row> row = statement.next();
-        if (!row || !exporter.add(*row))
+        const qint64 wanted = exporter.rowsStillWanted();
+        const QList<Row> rows =
+            statement.fetch(int(wanted < 0 ? kChunkRows : qMin(wanted, kChunkRows)));
+        bool more = !rows.isEmpty();
+        for (const Row& row : rows)
+            more = exporter.add(row);
+        if (!more)
             break;
     }
     return exporter.commit();

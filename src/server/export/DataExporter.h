@@ -66,9 +66,18 @@ public:
     qint64 commit();
 
 private:
+    friend qint64 ExportStatementRows(Statement& statement, DataExporter& exporter);
+
     void appendValue(const QVariant& value);
     void appendNative(const QVariant& value);
     void appendText(const QByteArray& utf8);
+    void appendString(const QString& text);
+    // Room for `characters` more characters at the buffer's end; put() writes one there (two
+    // bytes in unicode files). The buffer is cut to what was written afterwards.
+    char* grow(qsizetype characters);
+    char* put(char* out, char c) const;
+    // Rows the copy still wants, the ones before its first row included; -1: no end known.
+    qint64 rowsStillWanted() const;
     void flush();
 
     BulkCopyDef m_copy;

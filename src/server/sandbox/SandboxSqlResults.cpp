@@ -1,4 +1,5 @@
 #include "server/sandbox/SandboxSqlResults.h"
+#include "server/sandbox/SqliteDb.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -306,6 +307,63 @@ QVariant ColumnValue(const QVariant& raw, const ColumnInfo& column) {
                    ? QVariant(QString::fromUtf8(raw.toByteArray()))
                    : QVariant(raw.toString());
     }
+}
+
+namespace {
+
+// A text value from its UTF-8 bytes. Text Qt reads as invalid UTF-8 (it would show U+FFFD, as
+// would a real U+FFFD) is read as SQLite translates it, so the result is the same either way.
+QString TextValue(sqlite3_value* value) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    QString text = QString::fromUtf8(bytes, sqlite3_value_bytes(value));
+    if (!text.contains(QChar::ReplacementCharacter))
+        return text;
+    const auto* wide = static_cast<const char16_t*>(sqlite3_value_text16(value));
+    return QString::fromUtf16(wide, sqlite3_value_bytes16(value) / 2);
+}
+
+} // namespace
+
+QVariant FetchedColumnValue(sqlite3_value* value, const ColumnInfo& column) {
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
+        return {};
+    // The kinds and storage classes a table's columns hold; anything else takes the general way.
+    switch (column.kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+        if (type == SQLITE_INTEGER) {
+            const qint64 number = sqlite3_value_int64(value);
+            return number == qint64(int(number)) ? QVariant(int(number)) : QVariant(number);
+        }
+        break;
+    case FieldKind::LargeInt:
+        if (type == SQLITE_INTEGER)
+            return QVariant::fromValue<qint64>(sqlite3_value_int64(value));
+        break;
+    case FieldKind::Float:
+        if (type == SQLITE_FLOAT)
+            return sqlite3_value_double(value);
+        break;
+    case FieldKind::DateTime:
+        if (type == SQLITE_TEXT) {
+            QString text = TextValue(value);
+            const QDateTime parsed = ParseDateTime(text);
+            return parsed.isValid() ? QVariant(parsed) : QVariant(std::move(text));
+        }
+        break;
+    case FieldKind::String:
+    case FieldKind::WideString:
+    case FieldKind::Text:
+    case FieldKind::FixedChar:
+    case FieldKind::Guid:
+        if (type == SQLITE_TEXT)
+            return TextValue(value);
+        break;
+    default:
+        break;
+    }
+    return ColumnValue(ReadSqliteValue(value), column);
 }
 
 ESessionError SqliteFailure(const QString& sqliteMessage) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // What the sandbox session hands back from SQLite: columns described as the server describes
 // them, values of the kinds the data layer promises, and SQLite's failures as server errors.
@@ -28,6 +29,10 @@ void PinLocalTimeZone();
 
 // A value as SQLite keeps it, converted to what the column's kind promises (see Row).
 QVariant ColumnValue(const QVariant& raw, const ColumnInfo& column);
+// The same value read straight from SQLite's value: ColumnValue(ReadSqliteValue(value), column)
+// without the QVariant between, and text read in SQLite's own UTF-8 rather than translated to
+// UTF-16 by SQLite first. This is the loop every fetched cell goes through.
+QVariant FetchedColumnValue(sqlite3_value* value, const ColumnInfo& column);
 
 // SQLite's message as the server's error: number, SQLSTATE and wording of the server's error
 // for the same fault where there is one ("no such table: x" -> 208 "Invalid object name 'x'.").

@@ -125,24 +125,45 @@ bool SandboxSqlStatement::nextResult() {
 std::optional<Row> SandboxSqlStatement::next() {
     if (m_atEnd)
         return std::nullopt;
-    return guarded(false, [&]() -> std::optional<Row> {
-        throwIfCancelled();
-        if (m_firstRow) {
-            std::optional<Row> row = std::move(m_firstRow);
-            m_firstRow.reset();
-            ++m_fetched;
-            return row;
+    return guarded(false, [&] { return nextRow(); });
+}
+
+QList<Row> SandboxSqlStatement::fetch(int maxRows) {
+    QList<Row> rows;
+    if (m_atEnd || maxRows <= 0)
+        return rows;
+    // One guard for the whole chunk: marking the statement running costs a lock each time.
+    return guarded(false, [&] {
+        rows.reserve(qMin(maxRows, 4096));
+        while (rows.size() < maxRows) {
+            std::optional<Row> row = nextRow();
+            if (!row)
+                break;
+            rows.append(std::move(*row));
         }
-        const int rc = step(m_current);
-        if (rc == SQLITE_DONE) {
-            m_atEnd = true;
-            return std::nullopt;
-        }
-        if (rc != SQLITE_ROW)
-            fail(m_current);
-        ++m_fetched;
-        return readRow();
+        return std::move(rows);
     });
+}
+
+std::optional<Row> SandboxSqlStatement::nextRow() {
+    if (m_atEnd)
+        return std::nullopt;
+    throwIfCancelled();
+    if (m_firstRow) {
+        std::optional<Row> row = std::move(m_firstRow);
+        m_firstRow.reset();
+        ++m_fetched;
+        return row;
+    }
+    const int rc = step(m_current);
+    if (rc == SQLITE_DONE) {
+        m_atEnd = true;
+        return std::nullopt;
+    }
+    if (rc != SQLITE_ROW)
+        fail(m_current);
+    ++m_fetched;
+    return readRow();
 }
 
 bool SandboxSqlStatement::advance() {
@@ -410,15 +431,19 @@ QVariantList SandboxSqlStatement::rawRow() const {
 }
 
 Row SandboxSqlStatement::readRow() const {
-    // Each value straight into the row: no list of raw values between (this is the loop every
-    // fetched row goes through).
+    // Each value straight from SQLite into the row (this is the loop every fetched row goes
+    // through), with the connection's lock held once for the row rather than taken again by
+    // every column read; the values read are then protected as SQLite asks.
     Row row;
     const int count = sqlite3_column_count(m_current);
     row.reserve(count);
+    sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(m_current));
+    sqlite3_mutex_enter(lock);
+    const auto unlock = qScopeGuard([lock] { sqlite3_mutex_leave(lock); });
     static const ColumnInfo untyped;
     for (int c = 0; c < count; ++c) // by reference: a copy of each column's info costs
-        row.append(ColumnValue(ReadSqliteValue(m_current, c),
-                               c < m_columns.size() ? m_columns.at(c) : untyped));
+        row.append(FetchedColumnValue(sqlite3_column_value(m_current, c),
+                                      c < m_columns.size() ? m_columns.at(c) : untyped));
     return row;
 }
 

@@ -35,6 +35,7 @@ public:
     void execute(const QVariantList& parameters = {}) override;
     bool hasRows() const override { return !m_columns.isEmpty(); }
     const QList<ColumnInfo>& columns() const override { return m_columns; }
+    QList<Row> fetch(int maxRows) override;
     std::optional<Row> next() override;
     bool atEnd() const override { return m_atEnd; }
     bool nextResult() override;
@@ -124,6 +125,8 @@ private:
     int step(sqlite3_stmt* statement);
     QVariantList rawRow() const;
     Row convert(const QVariantList& raw) const;
+    // The next row of the current result, or nothing at its end (next() without the guard).
+    std::optional<Row> nextRow();
     // The current SQLite row as the columns' values.
     Row readRow() const;
     void finalizeCurrent();

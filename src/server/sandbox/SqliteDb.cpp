@@ -31,6 +31,24 @@ QVariant ReadSqliteValue(sqlite3_stmt* statement, int column) {
     }
 }
 
+QVariant ReadSqliteValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        return QByteArray(data, sqlite3_value_bytes(value));
+    }
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_value_text16(value)),
+                                  sqlite3_value_bytes16(value) / 2);
+    }
+}
+
 void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value) {
     if (value.isNull()) {
         sqlite3_bind_null(statement, index);

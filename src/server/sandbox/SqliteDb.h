@@ -6,6 +6,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace vorn::sandbox {
 
@@ -49,6 +50,7 @@ private:
 
 // A value as SQLite keeps it: qint64, double, QString, QByteArray or null.
 QVariant ReadSqliteValue(sqlite3_stmt* statement, int column);
+QVariant ReadSqliteValue(sqlite3_value* value);
 // Binds a value for a '?' marker (index from 1); dates and times as ISO text.
 void BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value);
 
