@@ -15,6 +15,11 @@
 
 namespace vorn::cli {
 
+namespace {
+// The file a folder scripted whole lists its scripts in, in the order they run in.
+constexpr const char* kRunOrderFile = "run-order.txt";
+} // namespace
+
 int ScriptCommand(const QStringList& args) {
     QCommandLineParser parser;
     AddConnectionOptions(parser);
@@ -39,7 +44,8 @@ int ScriptCommand(const QStringList& args) {
                       QStringLiteral("Write one file per object into this folder (created when "
                                      "missing), named <order>-<kind>-<owner>.<name>.sql; without "
                                      "--kind and --name, such files of objects that are gone "
-                                     "are removed."),
+                                     "are removed and run-order.txt lists the files in the "
+                                     "order they run in."),
                       QStringLiteral("folder")});
     if (!ParseSubcommand(parser, args,
                          QStringLiteral("vorn-cli script (-r <registration> | -S <string>) -d "
@@ -100,10 +106,16 @@ int ScriptCommand(const QStringList& args) {
             throw CliError(ExitFailed,
                            QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
         QSet<QString> written;
+        QByteArray runOrder;
         for (const ObjectScript& script : scripts) {
             WriteFileAtomically(QDir(folder).filePath(script.fileName), ended(script.text));
             written.insert(script.fileName);
+            runOrder += script.fileName.toUtf8() + '\n';
         }
+        // File names stay the objects' own, so a new object adds one file and one line here
+        // instead of renumbering the folder; this list says the order the files run in.
+        if (kinds.isEmpty() && !pattern)
+            WriteFileAtomically(QDir(folder).filePath(QLatin1String(kRunOrderFile)), runOrder);
         // A folder scripted whole mirrors the database: the script of an object that is gone
         // goes too. Only files named the way this command names them are touched.
         if (kinds.isEmpty() && !pattern) {

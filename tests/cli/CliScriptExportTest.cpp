@@ -1,5 +1,6 @@
 #include "CliFixture.h"
 
+#include "cli/CreationOrder.h"
 #include "cli/ScriptFiles.h"
 #include "server/Database.h"
 #include "server/SQLServer.h"
@@ -46,7 +47,9 @@ TEST_F(CliTest, ScriptingTheSampleIntoAFolderTwiceGivesIdenticalFiles) {
         return name.startsWith(QStringLiteral("08-stored-procedure-"));
     }));
     EXPECT_TRUE(one.value(QStringLiteral("06-table-dbo.Books.sql")).contains("CREATE TABLE"));
-    EXPECT_TRUE(a.err.contains(QStringLiteral("%1 objects scripted").arg(one.size())));
+    // One file per object, and the list of the order they run in.
+    EXPECT_TRUE(one.contains(QStringLiteral("run-order.txt")));
+    EXPECT_TRUE(a.err.contains(QStringLiteral("%1 objects scripted").arg(one.size() - 1)));
 
     // Scripting into the folder again removes the script of an object that is gone, and only
     // files named the way it names them.
@@ -95,6 +98,30 @@ TEST(CliScriptFiles, NamesAreSafeForAnyObjectNameAndFlagsReadByName) {
     EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("0x2004")), 0x2004);
     EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("indexes+bogus")), std::nullopt);
     EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("-4")), std::nullopt);
+}
+
+TEST(CliCreationOrder, ObjectsFollowWhatTheyReferenceAndCyclesBreakAtTheirLowestMember) {
+    struct Case {
+        const char* what;
+        int count;
+        QList<QSet<int>> references;
+        QList<int> order;
+        QSet<int> deferred;
+    };
+    const QList<Case> cases = {
+        {"name order where nothing refers", 3, {{}, {}, {}}, {0, 1, 2}, {}},
+        {"a reference to a later name", 3, {{2}, {}, {}}, {1, 2, 0}, {}},
+        {"self references and strangers ignored", 2, {{0, 7}, {-1}}, {0, 1}, {}},
+        {"a chain", 3, {{1}, {2}, {}}, {2, 1, 0}, {}},
+        {"a two-table cycle", 2, {{1}, {0}}, {0, 1}, {0}},
+        // 0 only waits on the cycle of 1 and 2: the cycle is broken at 1, 0 keeps its key.
+        {"waiting on a cycle", 3, {{1}, {2}, {1}}, {1, 0, 2}, {1}},
+    };
+    for (const Case& c : cases) {
+        const cli::CreationOrder got = cli::OrderByReferences(c.count, c.references);
+        EXPECT_EQ(got.order, c.order) << c.what;
+        EXPECT_EQ(got.deferred, c.deferred) << c.what;
+    }
 }
 
 // A table of a million rows, made through the sandbox and filled by SQLite itself.
