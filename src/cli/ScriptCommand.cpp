@@ -4,6 +4,7 @@
 #include "cli/DatabaseScripts.h"
 #include "cli/ScriptFiles.h"
 #include "core/Errors.h"
+#include "core/RemoveBracketTokens.h"
 #include "core/SettingsKeys.h"
 #include "server/Database.h"
 #include "server/script/ScriptFlags.h"
@@ -33,9 +34,10 @@ int ScriptCommand(const QStringList& args) {
                                      "wildcard pattern (* and ?, any letter case)."),
                       QStringLiteral("pattern")});
     parser.addOption({QStringLiteral("flags"),
-                      QStringLiteral("Script options: a number, or names joined by ',' from: ") +
+                      QStringLiteral("Script options: numbers and names joined by ',' from: ") +
                           ScriptFlagNames() +
-                          QStringLiteral(". Default: the program's Script Options setting."),
+                          QStringLiteral(". Default: the program's Script Options and "
+                                         "its brackets setting."),
                       QStringLiteral("flags")});
     parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                       QStringLiteral("Write every script into this one file."),
@@ -70,11 +72,11 @@ int ScriptCommand(const QStringList& args) {
         pattern = QRegularExpression(
             QRegularExpression::wildcardToRegularExpression(parser.value(QStringLiteral("name"))),
             QRegularExpression::CaseInsensitiveOption);
-    std::optional<int> flags;
+    std::optional<ScriptChoice> flags;
     if (parser.isSet(QStringLiteral("flags"))) {
         flags = ParseScriptFlags(parser.value(QStringLiteral("flags")));
         if (!flags)
-            UsageError(QStringLiteral("Unknown --flags \"%1\": give a number or names from: %2")
+            UsageError(QStringLiteral("Unknown --flags \"%1\": give numbers or names from: %2")
                            .arg(parser.value(QStringLiteral("flags")), ScriptFlagNames()));
     }
     const QString folder = parser.value(QStringLiteral("dir"));
@@ -83,15 +85,24 @@ int ScriptCommand(const QStringList& args) {
         UsageError(QStringLiteral("Missing option --database"));
     CliConnection connection(parser);
     Database& database = connection.serverDatabase();
-    if (!flags)
-        flags = TvnStorage().Read(Settings::ScriptOptionSetting);
+    // Without --flags the scripts are the windows' own: the stored Script Options and
+    // brackets box. --flags stands for all of them, so a folder scripted in a pipeline does not
+    // change with whoever last used the window.
+    if (!flags) {
+        TvnStorage storage;
+        flags = ScriptChoice{storage.Read(Settings::ScriptOptionSetting),
+                             storage.Read(Settings::ExcludeBracketsInDdl)};
+    }
     // The scripts are written here, whole; appending to a file of the scripter's own is not ours.
-    const int scriptType = *flags & ~ScriptFlag::AppendToFile;
+    const int scriptType = flags->flags & ~ScriptFlag::AppendToFile;
 
     ScriptSelection selection{kinds, pattern, scriptType};
     QList<ObjectScript> scripts;
     try {
         scripts = ScriptDatabase(database, selection);
+        if (flags->excludeBrackets)
+            for (ObjectScript& script : scripts)
+                script.text = RemoveBracketTokens(script.text);
     } catch (const Exception& error) {
         throw CliError(ExitFailed, error.message());
     }

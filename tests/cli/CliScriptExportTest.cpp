@@ -2,6 +2,8 @@
 
 #include "cli/CreationOrder.h"
 #include "cli/ScriptFiles.h"
+#include "core/SettingsKeys.h"
+#include "core/vnStorage.h"
 #include "server/Database.h"
 #include "server/SQLServer.h"
 #include "server/sandbox/SandboxProvider.h"
@@ -76,6 +78,35 @@ TEST_F(CliTest, ScriptingTheSampleIntoAFolderTwiceGivesIdenticalFiles) {
     EXPECT_FALSE(text.contains(QStringLiteral("CREATE VIEW")));
 }
 
+// Without --flags the command scripts as the windows do, from the stored Script Options and the
+// "brackets in DDL" box; --flags stands for both.
+TEST_F(CliTest, ScriptTakesTheStoredScriptOptionsUnlessFlagsAreGiven) {
+    {
+        TvnStorage storage;
+        storage.Write(Settings::ScriptOptionSetting,
+                      ScriptFlag::PrimaryObject | ScriptFlag::OwnerQualify);
+        storage.Write(Settings::ExcludeBracketsInDdl, true);
+        storage.UpdateFile();
+    }
+    const auto script = [&](const QStringList& more) {
+        const CliRun run =
+            Cli(QStringList{QStringLiteral("script")} +
+                Sample(QStringList{QStringLiteral("--kind"), QStringLiteral("table"),
+                                   QStringLiteral("--name"), QStringLiteral("Books")} +
+                       more));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QString::fromUtf8(run.out);
+    };
+    const QString stored = script({});
+    EXPECT_TRUE(stored.contains(QStringLiteral("CREATE TABLE dbo.Books"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QLatin1Char('[')));
+    const QString given = script({QStringLiteral("--flags"), QStringLiteral("create")});
+    EXPECT_TRUE(given.contains(QStringLiteral("CREATE TABLE [Books]"))) << given.toStdString();
+    const QString named =
+        script({QStringLiteral("--flags"), QStringLiteral("owner-qualify,no-brackets")});
+    EXPECT_EQ(named, stored);
+}
+
 TEST(CliScriptFiles, NamesAreSafeForAnyObjectNameAndFlagsReadByName) {
     const QList<QPair<QString, QString>> cases = {
         {QStringLiteral("Books"), QStringLiteral("Books")},
@@ -93,11 +124,19 @@ TEST(CliScriptFiles, NamesAreSafeForAnyObjectNameAndFlagsReadByName) {
     EXPECT_LE(cut.size(), 120);
     EXPECT_NE(cut, cli::SafeFileNamePart(longName + QLatin1Char('y')));
 
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("drops, existence-check")),
-              ScriptFlag::PrimaryObject | ScriptFlag::Drops | ScriptFlag::ExistenceCheck);
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("0x2004")), 0x2004);
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("indexes+bogus")), std::nullopt);
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("-4")), std::nullopt);
+    const QList<QPair<QString, std::optional<cli::ScriptChoice>>> flags = {
+        {QStringLiteral("drops, existence-check"),
+         cli::ScriptChoice{
+             ScriptFlag::PrimaryObject | ScriptFlag::Drops | ScriptFlag::ExistenceCheck, false}},
+        {QStringLiteral("0x2004"), cli::ScriptChoice{0x2004, false}},
+        {QStringLiteral("no-brackets"), cli::ScriptChoice{ScriptFlag::PrimaryObject, true}},
+        {QStringLiteral("0x2000+no-brackets+headers"),
+         cli::ScriptChoice{0x2000 | ScriptFlag::Headers, true}},
+        {QStringLiteral("indexes+bogus"), std::nullopt},
+        {QStringLiteral("-4"), std::nullopt},
+    };
+    for (const auto& [text, expected] : flags)
+        EXPECT_EQ(cli::ParseScriptFlags(text), expected) << text.toStdString();
 }
 
 TEST(CliCreationOrder, ObjectsFollowWhatTheyReferenceAndCyclesBreakAtTheirLowestMember) {
