@@ -1,9 +1,19 @@
 #include "cli/DatabaseScripts.h"
 
+#include "cli/CreationOrder.h"
 #include "cli/ScriptFiles.h"
 #include "core/Errors.h"
+#include "server/CodeObject.h"
 #include "server/Database.h"
+#include "server/EnumerationColumns.h"
+#include "server/ForeignKey.h"
 #include "server/ObjectKinds.h"
+#include "server/QueryResults.h"
+#include "server/Table.h"
+#include "server/script/ScriptFlags.h"
+
+#include <QHash>
+#include <optional>
 
 #include <algorithm>
 #include <tuple>
@@ -37,14 +47,87 @@ bool KindMatches(const ObjectKindInfo& info, const QStringList& wanted) {
     });
 }
 
-QString FileNameOf(int order, const ObjectKindInfo& info, const ServerObject& object) {
+QString FileNameOf(int order, const ObjectKindInfo& info, const ServerObject& object,
+                   const QString& part = {}) {
     const QString kind =
         QString::fromLatin1(info.caption).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
     const QString name =
         object.Owner().isEmpty()
             ? SafeFileNamePart(object.Name())
             : SafeFileNamePart(object.Owner()) + QLatin1Char('.') + SafeFileNamePart(object.Name());
-    return QStringLiteral("%1-%2-%3.sql").arg(order, 2, 10, QLatin1Char('0')).arg(kind, name);
+    return QStringLiteral("%1-%2-%3%4.sql")
+        .arg(order, 2, 10, QLatin1Char('0'))
+        .arg(kind, name, part);
+}
+
+QString KeyOf(const QString& owner, const QString& name) {
+    return owner.toLower() + QLatin1Char('.') + name.toLower();
+}
+
+// What each object needs created before it, as positions among `objects` (all of one kind):
+// for tables the tables their foreign keys reference, when the script creates the keys with
+// the table (their children read in one call); for code objects what the catalog says they
+// use. Other kinds need nothing of their own kind.
+QList<QSet<int>> ReferencesOf(const QList<std::shared_ptr<ServerObject>>& objects, int scriptType) {
+    QHash<QString, int> position;
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        position.insert(KeyOf(objects.at(i)->Owner(), objects.at(i)->Name()), int(i));
+    QList<QSet<int>> references(objects.size());
+    if (objects.first()->Kind() == ObjectKind::Table) {
+        if ((scriptType & ScriptFlag::ForeignKeys) == 0)
+            return references;
+        QList<std::shared_ptr<Table>> tables;
+        for (const auto& object : objects)
+            tables.append(std::static_pointer_cast<Table>(object));
+        Table::LoadChildren(tables);
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            for (const auto& key : tables.at(i)->ForeignKeys().items()) {
+                const QString owner = key->ReferencedTableOwner().isEmpty()
+                                          ? tables.at(i)->Owner()
+                                          : key->ReferencedTableOwner();
+                if (const auto found = position.find(KeyOf(owner, key->ReferencedTable()));
+                    found != position.end())
+                    references[i].insert(*found);
+            }
+        return references;
+    }
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        auto* code = dynamic_cast<CodeObject*>(objects.at(i).get());
+        if (!code)
+            return references;
+        const QueryResults uses = code->EnumDependencies(0);
+        for (int row = 1; row <= uses.Rows(); ++row) {
+            const QString name = uses.GetColumnString(row, DependenciesColumns::Name);
+            const QString owner = uses.GetColumnString(row, DependenciesColumns::Owner);
+            if (const auto found = position.find(KeyOf(owner, name)); found != position.end())
+                references[i].insert(*found);
+        }
+    }
+    return references;
+}
+
+// The scripts of objects of one kind in the order given; nothing for an object that has no
+// script of its own (a fixed role), as the panes show a placeholder for it.
+QList<std::optional<QString>> ScriptAll(const ObjectKindInfo& info,
+                                        const QList<std::shared_ptr<ServerObject>>& objects,
+                                        int scriptType) {
+    QList<std::optional<QString>> texts;
+    if (info.scriptTogether && objects.size() > 1) {
+        const QStringList together = info.scriptTogether(objects, scriptType);
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            texts.append(together.value(i));
+        return texts;
+    }
+    for (const auto& object : objects) {
+        try {
+            texts.append(object->Script(scriptType, QString(), 4));
+        } catch (const EOleException& error) {
+            if (error.errorCode() != OleCode::NotApplicable)
+                throw;
+            texts.append(std::nullopt);
+        }
+    }
+    return texts;
 }
 
 } // namespace
@@ -84,22 +167,33 @@ QList<ObjectScript> ScriptDatabase(Database& database, const ScriptSelection& se
         });
         if (objects.isEmpty())
             continue;
-        if (info.scriptTogether && objects.size() > 1) {
-            const QStringList texts = info.scriptTogether(objects, selection.scriptType);
-            for (qsizetype i = 0; i < objects.size(); ++i)
-                scripts.append({FileNameOf(order, info, *objects.at(i)), texts.value(i)});
-            continue;
+        const CreationOrder creation =
+            OrderByReferences(int(objects.size()), ReferencesOf(objects, selection.scriptType));
+        QList<std::shared_ptr<ServerObject>> whole;
+        QList<std::shared_ptr<ServerObject>> withoutKeys;
+        for (const int i : creation.order)
+            (creation.deferred.contains(i) ? withoutKeys : whole).append(objects.at(i));
+        const QList<std::optional<QString>> wholeTexts =
+            ScriptAll(info, whole, selection.scriptType);
+        const QList<std::optional<QString>> laterTexts =
+            ScriptAll(info, withoutKeys, selection.scriptType & ~ScriptFlag::ForeignKeys);
+        qsizetype nextWhole = 0;
+        qsizetype nextLater = 0;
+        for (const int i : creation.order) {
+            const std::optional<QString> text = creation.deferred.contains(i)
+                                                    ? laterTexts.at(nextLater++)
+                                                    : wholeTexts.at(nextWhole++);
+            if (text)
+                scripts.append({FileNameOf(order, info, *objects.at(i)), *text});
         }
-        for (const auto& object : objects) {
-            try {
-                scripts.append({FileNameOf(order, info, *object),
-                                object->Script(selection.scriptType, QString(), 4)});
-            } catch (const EOleException& error) {
-                // An object that has no script of its own (a fixed role) is left out, as the
-                // panes show a placeholder for it.
-                if (error.errorCode() != OleCode::NotApplicable)
-                    throw;
-            }
+        // The foreign keys of the tables created without them, once every table is there.
+        for (const auto& object : withoutKeys) {
+            QStringList keys;
+            for (const auto& key : std::static_pointer_cast<Table>(object)->ForeignKeys().items())
+                keys.append(key->Script(selection.scriptType & ~ScriptFlag::Drops, QString(), 4));
+            if (!keys.isEmpty())
+                scripts.append({FileNameOf(order, info, *object, QStringLiteral(".foreign-keys")),
+                                keys.join(QString())});
         }
     }
     return scripts;

@@ -88,7 +88,7 @@ int ExportCommand(const QStringList& args) {
     BulkCopyDef copy;
     ExportOptions options;
     copy.dataFilePath = RequiredValue(parser, QStringLiteral("output"));
-    options.format = FormatOf(parser.value(QStringLiteral("format")));
+    copy.format = FormatOf(parser.value(QStringLiteral("format")));
     const QString column = DelimiterText(parser.value(QStringLiteral("delimiter")));
     const QString row = DelimiterText(parser.value(QStringLiteral("row-delimiter")));
     if (column.isEmpty() || row.isEmpty())

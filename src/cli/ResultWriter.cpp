@@ -108,43 +108,20 @@ QString Joined(const QList<ColumnInfo>& columns, const Row& row, QString (*cell)
     return cells.join(separator) + QLatin1Char('\n');
 }
 
-QByteArray Table(const QList<ColumnInfo>& columns, const QList<Row>& rows) {
-    QList<qsizetype> widths;
-    for (const ColumnInfo& column : columns)
-        widths.append(column.name.size());
-    QList<QStringList> cells;
-    for (const Row& row : rows) {
-        QStringList line;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const QVariant value = row.value(i);
-            QString text = value.isNull() ? QStringLiteral("NULL") : ValueText(value);
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '))
-                .replace(QLatin1Char('\r'), QLatin1Char(' '));
-            widths[i] = qMax(widths[i], text.size());
-            line.append(text);
-        }
-        cells.append(line);
-    }
-    const auto lineOf = [&](const QStringList& texts) {
-        QString line;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            if (i > 0)
-                line += QLatin1Char(' ');
-            line += i + 1 < texts.size() ? texts.at(i).leftJustified(widths.at(i)) : texts.at(i);
-        }
-        return line + QLatin1Char('\n');
-    };
-    QStringList names;
-    QStringList rules;
+QStringList TableCells(const QList<ColumnInfo>& columns, const Row& row) {
+    QStringList line;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        names.append(columns.at(i).name);
-        rules.append(QString(widths.at(i), QLatin1Char('-')));
+        const QVariant value = row.value(i);
+        QString text = value.isNull() ? QStringLiteral("NULL") : ValueText(value);
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        line.append(text);
     }
-    QString text = lineOf(names) + lineOf(rules);
-    for (const QStringList& line : cells)
-        text += lineOf(line);
-    return text.toUtf8();
+    return line;
 }
+
+// Text is handed to the sink in pieces of about this size.
+constexpr qsizetype kSinkChunk = 1 << 16;
 
 } // namespace
 
@@ -163,34 +140,110 @@ std::optional<ResultFormat> ResultFormatFromName(const QString& name) {
 
 QByteArray FormatResultSet(const QList<ColumnInfo>& columns, const QList<Row>& rows,
                            ResultFormat format) {
-    switch (format) {
-    case ResultFormat::Table:
-        return Table(columns, rows);
-    case ResultFormat::Csv:
-    case ResultFormat::Tsv: {
-        const bool csv = format == ResultFormat::Csv;
+    QByteArray text;
+    ResultSetWriter writer(
+        columns, format, [&text](const QByteArray& part) { text += part; },
+        qMax<qsizetype>(rows.size(), 1));
+    for (const Row& row : rows)
+        writer.add(row);
+    writer.finish();
+    return text;
+}
+
+ResultSetWriter::ResultSetWriter(QList<ColumnInfo> columns, ResultFormat format, Sink sink,
+                                 qsizetype tableBlock)
+    : m_columns(std::move(columns))
+    , m_format(format)
+    , m_sink(std::move(sink))
+    , m_tableBlock(qMax<qsizetype>(tableBlock, 1)) {
+    if (m_format == ResultFormat::Csv || m_format == ResultFormat::Tsv) {
+        const bool csv = m_format == ResultFormat::Csv;
         QStringList names;
-        for (const ColumnInfo& column : columns)
+        for (const ColumnInfo& column : m_columns)
             names.append(csv ? CsvValue(column.name) : TsvValue(column.name));
-        QString text = names.join(csv ? QLatin1Char(',') : QLatin1Char('\t')) + QLatin1Char('\n');
-        for (const Row& row : rows)
-            text += Joined(columns, row, csv ? CsvValue : TsvValue,
-                           csv ? QLatin1Char(',') : QLatin1Char('\t'));
-        return text.toUtf8();
+        put(names.join(csv ? QLatin1Char(',') : QLatin1Char('\t')) + QLatin1Char('\n'));
+    } else if (m_format == ResultFormat::Json) {
+        put(QStringLiteral("["));
     }
-    case ResultFormat::Json: {
-        QStringList objects;
-        for (const Row& row : rows) {
-            QStringList members;
-            for (qsizetype i = 0; i < columns.size(); ++i)
-                members.append(JsonString(columns.at(i).name) + QLatin1Char(':') +
-                               JsonValue(row.value(i)));
-            objects.append(QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}'));
+}
+
+void ResultSetWriter::add(const Row& row) {
+    switch (m_format) {
+    case ResultFormat::Table:
+        if (m_started) {
+            put(tableLine(TableCells(m_columns, row)));
+        } else {
+            m_held.append(TableCells(m_columns, row));
+            if (m_held.size() >= m_tableBlock)
+                writeTableBlock();
         }
-        return (QLatin1Char('[') + objects.join(QLatin1Char(',')) + QStringLiteral("]\n")).toUtf8();
+        break;
+    case ResultFormat::Csv:
+        put(Joined(m_columns, row, CsvValue, QLatin1Char(',')));
+        break;
+    case ResultFormat::Tsv:
+        put(Joined(m_columns, row, TsvValue, QLatin1Char('\t')));
+        break;
+    case ResultFormat::Json: {
+        QString object = m_rows > 0 ? QStringLiteral(",{") : QStringLiteral("{");
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            if (i > 0)
+                object += QLatin1Char(',');
+            object += JsonString(m_columns.at(i).name) + QLatin1Char(':') + JsonValue(row.value(i));
+        }
+        put(object + QLatin1Char('}'));
+        break;
     }
     }
-    return {};
+    ++m_rows;
+}
+
+void ResultSetWriter::finish() {
+    if (m_format == ResultFormat::Table && !m_started)
+        writeTableBlock();
+    else if (m_format == ResultFormat::Json)
+        put(QStringLiteral("]\n"));
+    if (!m_pending.isEmpty())
+        m_sink(m_pending.toUtf8());
+    m_pending.clear();
+}
+
+void ResultSetWriter::writeTableBlock() {
+    m_started = true;
+    m_widths.clear();
+    for (const ColumnInfo& column : m_columns)
+        m_widths.append(column.name.size());
+    for (const QStringList& line : std::as_const(m_held))
+        for (qsizetype i = 0; i < line.size(); ++i)
+            m_widths[i] = qMax(m_widths[i], line.at(i).size());
+    QStringList names;
+    QStringList rules;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        names.append(m_columns.at(i).name);
+        rules.append(QString(m_widths.at(i), QLatin1Char('-')));
+    }
+    put(tableLine(names) + tableLine(rules));
+    for (const QStringList& line : std::as_const(m_held))
+        put(tableLine(line));
+    m_held.clear();
+}
+
+QString ResultSetWriter::tableLine(const QStringList& texts) const {
+    QString line;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            line += QLatin1Char(' ');
+        line += i + 1 < texts.size() ? texts.at(i).leftJustified(m_widths.value(i)) : texts.at(i);
+    }
+    return line + QLatin1Char('\n');
+}
+
+void ResultSetWriter::put(const QString& text) {
+    m_pending += text;
+    if (m_pending.size() >= kSinkChunk) {
+        m_sink(m_pending.toUtf8());
+        m_pending.clear();
+    }
 }
 
 } // namespace vorn::cli

@@ -99,14 +99,17 @@ int RunCommand(const QStringList& args) {
             do {
                 PrintMessages(statement->messages(), shown);
                 if (statement->hasRows()) {
-                    QList<Row> rows;
+                    // Rows go out as they arrive: a result of any size prints in little memory.
+                    ResultSetWriter writer(
+                        statement->columns(), *format,
+                        [&output](const QByteArray& text) { output.write(text); });
                     while (const std::optional<Row> row = statement->next())
-                        rows.append(*row);
-                    output.write(FormatResultSet(statement->columns(), rows, *format));
+                        writer.add(*row);
+                    writer.finish();
                     PrintMessages(statement->messages(), shown);
                     PrintError(QStringLiteral("(%1 row%2)")
-                                   .arg(rows.size())
-                                   .arg(rows.size() == 1 ? QString() : QStringLiteral("s")));
+                                   .arg(writer.rows())
+                                   .arg(writer.rows() == 1 ? QString() : QStringLiteral("s")));
                 } else if (statement->rowsAffected() >= 0) {
                     PrintError(
                         QStringLiteral("(%1 row%2 affected)")

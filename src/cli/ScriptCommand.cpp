@@ -4,6 +4,7 @@
 #include "cli/DatabaseScripts.h"
 #include "cli/ScriptFiles.h"
 #include "core/Errors.h"
+#include "core/RemoveBracketTokens.h"
 #include "core/SettingsKeys.h"
 #include "server/Database.h"
 #include "server/script/ScriptFlags.h"
@@ -14,6 +15,11 @@
 #include <QSet>
 
 namespace vorn::cli {
+
+namespace {
+// The file a folder scripted whole lists its scripts in, in the order they run in.
+constexpr const char* kRunOrderFile = "run-order.txt";
+} // namespace
 
 int ScriptCommand(const QStringList& args) {
     QCommandLineParser parser;
@@ -28,9 +34,10 @@ int ScriptCommand(const QStringList& args) {
                                      "wildcard pattern (* and ?, any letter case)."),
                       QStringLiteral("pattern")});
     parser.addOption({QStringLiteral("flags"),
-                      QStringLiteral("Script options: a number, or names joined by ',' from: ") +
+                      QStringLiteral("Script options: numbers and names joined by ',' from: ") +
                           ScriptFlagNames() +
-                          QStringLiteral(". Default: the program's Script Options setting."),
+                          QStringLiteral(". Default: the program's Script Options and "
+                                         "its brackets setting."),
                       QStringLiteral("flags")});
     parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                       QStringLiteral("Write every script into this one file."),
@@ -39,7 +46,8 @@ int ScriptCommand(const QStringList& args) {
                       QStringLiteral("Write one file per object into this folder (created when "
                                      "missing), named <order>-<kind>-<owner>.<name>.sql; without "
                                      "--kind and --name, such files of objects that are gone "
-                                     "are removed."),
+                                     "are removed and run-order.txt lists the files in the "
+                                     "order they run in."),
                       QStringLiteral("folder")});
     if (!ParseSubcommand(parser, args,
                          QStringLiteral("vorn-cli script (-r <registration> | -S <string>) -d "
@@ -64,11 +72,11 @@ int ScriptCommand(const QStringList& args) {
         pattern = QRegularExpression(
             QRegularExpression::wildcardToRegularExpression(parser.value(QStringLiteral("name"))),
             QRegularExpression::CaseInsensitiveOption);
-    std::optional<int> flags;
+    std::optional<ScriptChoice> flags;
     if (parser.isSet(QStringLiteral("flags"))) {
         flags = ParseScriptFlags(parser.value(QStringLiteral("flags")));
         if (!flags)
-            UsageError(QStringLiteral("Unknown --flags \"%1\": give a number or names from: %2")
+            UsageError(QStringLiteral("Unknown --flags \"%1\": give numbers or names from: %2")
                            .arg(parser.value(QStringLiteral("flags")), ScriptFlagNames()));
     }
     const QString folder = parser.value(QStringLiteral("dir"));
@@ -77,15 +85,24 @@ int ScriptCommand(const QStringList& args) {
         UsageError(QStringLiteral("Missing option --database"));
     CliConnection connection(parser);
     Database& database = connection.serverDatabase();
-    if (!flags)
-        flags = TvnStorage().Read(Settings::ScriptOptionSetting);
+    // Without --flags the scripts are the windows' own: the stored Script Options and
+    // brackets box. --flags stands for all of them, so a folder scripted in a pipeline does not
+    // change with whoever last used the window.
+    if (!flags) {
+        TvnStorage storage;
+        flags = ScriptChoice{storage.Read(Settings::ScriptOptionSetting),
+                             storage.Read(Settings::ExcludeBracketsInDdl)};
+    }
     // The scripts are written here, whole; appending to a file of the scripter's own is not ours.
-    const int scriptType = *flags & ~ScriptFlag::AppendToFile;
+    const int scriptType = flags->flags & ~ScriptFlag::AppendToFile;
 
     ScriptSelection selection{kinds, pattern, scriptType};
     QList<ObjectScript> scripts;
     try {
         scripts = ScriptDatabase(database, selection);
+        if (flags->excludeBrackets)
+            for (ObjectScript& script : scripts)
+                script.text = RemoveBracketTokens(script.text);
     } catch (const Exception& error) {
         throw CliError(ExitFailed, error.message());
     }
@@ -100,10 +117,16 @@ int ScriptCommand(const QStringList& args) {
             throw CliError(ExitFailed,
                            QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
         QSet<QString> written;
+        QByteArray runOrder;
         for (const ObjectScript& script : scripts) {
             WriteFileAtomically(QDir(folder).filePath(script.fileName), ended(script.text));
             written.insert(script.fileName);
+            runOrder += script.fileName.toUtf8() + '\n';
         }
+        // File names stay the objects' own, so a new object adds one file and one line here
+        // instead of renumbering the folder; this list says the order the files run in.
+        if (kinds.isEmpty() && !pattern)
+            WriteFileAtomically(QDir(folder).filePath(QLatin1String(kRunOrderFile)), runOrder);
         // A folder scripted whole mirrors the database: the script of an object that is gone
         // goes too. Only files named the way this command names them are touched.
         if (kinds.isEmpty() && !pattern) {

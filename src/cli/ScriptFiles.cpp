@@ -35,6 +35,9 @@ constexpr NamedFlag kFlags[] = {
     {"no-go", ScriptFlag::NoCommandTerminator},
 };
 
+// The Script Options window's "brackets in DDL" box, cleared.
+constexpr const char* kNoBrackets = "no-brackets";
+
 constexpr qsizetype kMaxPartBytes = 120;
 
 } // namespace
@@ -60,31 +63,44 @@ QString SafeFileNamePart(const QString& name) {
     return safe;
 }
 
-std::optional<int> ParseScriptFlags(const QString& text) {
-    bool number = false;
-    const int value = text.trimmed().toInt(&number, 0);
-    if (number)
-        return value >= 0 ? std::optional<int>(value) : std::nullopt;
-    int flags = 0;
+std::optional<ScriptChoice> ParseScriptFlags(const QString& text) {
+    ScriptChoice choice{0, false};
+    bool numbered = false;
     for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,+]")))) {
         const QString name = part.trimmed().toLower();
+        bool isNumber = false;
+        const int value = name.toInt(&isNumber, 0);
+        if (isNumber) {
+            if (value < 0)
+                return std::nullopt;
+            choice.flags |= value;
+            numbered = true;
+            continue;
+        }
+        if (name == QLatin1String(kNoBrackets)) {
+            choice.excludeBrackets = true;
+            continue;
+        }
         bool known = false;
         for (const NamedFlag& flag : kFlags)
             if (name == QLatin1String(flag.name)) {
-                flags |= flag.value;
+                choice.flags |= flag.value;
                 known = true;
             }
         if (!known)
             return std::nullopt;
     }
-    // Named flags always mean the object's own creation script too.
-    return flags | ScriptFlag::PrimaryObject;
+    // Named flags alone always mean the object's own creation script too.
+    if (!numbered)
+        choice.flags |= ScriptFlag::PrimaryObject;
+    return choice;
 }
 
 QString ScriptFlagNames() {
     QStringList names;
     for (const NamedFlag& flag : kFlags)
         names.append(QLatin1String(flag.name));
+    names.append(QLatin1String(kNoBrackets));
     return names.join(QStringLiteral(", "));
 }
 

@@ -10,9 +10,19 @@ namespace vorn::cli {
 // clash with another; a part too long for a file system is cut and ends in a digest of the whole.
 QString SafeFileNamePart(const QString& name);
 
-// Parses --flags: a number, or named flags joined by ',' or '+' (see ScriptFlagNames). Nothing
-// for text that is neither.
-std::optional<int> ParseScriptFlags(const QString& text);
+// What the Script Options window holds: the script-type flags and whether brackets are left out
+// of the scripts.
+struct ScriptChoice {
+    int flags = 4;
+    bool excludeBrackets = false;
+
+    friend bool operator==(const ScriptChoice&, const ScriptChoice&) = default;
+};
+
+// Parses --flags: numbers and named flags joined by ',' or '+' (see ScriptFlagNames), the name
+// "no-brackets" leaving brackets out. Without a number the object's own creation script is
+// implied. Nothing for a part that is neither.
+std::optional<ScriptChoice> ParseScriptFlags(const QString& text);
 // The flag names --flags accepts, for the help.
 QString ScriptFlagNames();
 

@@ -347,9 +347,14 @@ inline constexpr int TabDelimited = 2;
 inline constexpr int SpecialDelimited = 3;
 } // namespace DataFileType
 
+// How the values of an exported file are encoded: text in UTF-8 (char), text in UTF-16LE
+// (unicode), or each value in its binary form with a length in front (native).
+enum class ExportFormat { Char, Native, Unicode };
+
 struct BulkCopyDef {
     QString dataFilePath;
     int dataFileType = DataFileType::CommaDelimited;
+    ExportFormat format = ExportFormat::Char;
     QString columnDelimiter;
     QString rowDelimiter;
     qint64 firstRow = 0; // 0 = from the first

@@ -1,5 +1,6 @@
 #include "CliFixture.h"
 
+#include "cli/ResultWriter.h"
 #include "cli/ScriptVariables.h"
 #include "core/SqlBatch.h"
 
@@ -43,6 +44,31 @@ TEST_F(CliTest, RunWritesCsvOfCommasQuotesNullsAndUnicodeWithVariablesAsValues) 
     EXPECT_EQ(QString::fromUtf8(written.readAll()),
               QStringLiteral("\"Comma, col\",Quoted,NoValue,Empty,Uni,Who\n"
                              "\"a,b\",\"say \"\"hi\"\"\",,\"\",Zoë ✓,O'Brien; DROP TABLE x --\n"));
+}
+
+// A table's widths come from its first block of rows; a later longer value overflows its column.
+// Every format gives, in pieces, what the whole result gives.
+TEST(CliResultWriter, StreamsRowsAndTakesTableWidthsFromTheFirstBlock) {
+    QList<ColumnInfo> columns(2);
+    columns[0].name = QStringLiteral("N");
+    columns[1].name = QStringLiteral("V");
+    const QList<Row> rows = {{QStringLiteral("a"), 1},
+                             {QStringLiteral("bb"), QVariant()},
+                             {QStringLiteral("cccccc"), 3}};
+    QByteArray text;
+    cli::ResultSetWriter table(
+        columns, cli::ResultFormat::Table, [&](const QByteArray& part) { text += part; }, 2);
+    for (const Row& row : rows)
+        table.add(row);
+    table.finish();
+    EXPECT_EQ(text, "N  V\n-- ----\na  1\nbb NULL\ncccccc 3\n");
+    EXPECT_EQ(cli::FormatResultSet(columns, rows, cli::ResultFormat::Table),
+              "N      V\n------ ----\na      1\nbb     NULL\ncccccc 3\n");
+    EXPECT_EQ(cli::FormatResultSet(columns, {}, cli::ResultFormat::Json), "[]\n");
+    EXPECT_EQ(cli::FormatResultSet(columns, rows, cli::ResultFormat::Json),
+              "[{\"N\":\"a\",\"V\":1},{\"N\":\"bb\",\"V\":null},{\"N\":\"cccccc\",\"V\":3}]\n");
+    EXPECT_EQ(cli::FormatResultSet(columns, rows, cli::ResultFormat::Tsv),
+              "N\tV\na\t1\nbb\t\\N\ncccccc\t3\n");
 }
 
 TEST(CliScriptText, BatchesAndVariables) {

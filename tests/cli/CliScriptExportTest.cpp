@@ -1,8 +1,13 @@
 #include "CliFixture.h"
 
+#include "cli/CreationOrder.h"
 #include "cli/ScriptFiles.h"
+#include "core/SettingsKeys.h"
+#include "core/vnStorage.h"
+#include "server/BulkCopy.h"
 #include "server/Database.h"
 #include "server/SQLServer.h"
+#include "server/Table.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/script/ScriptFlags.h"
@@ -14,6 +19,11 @@
 
 namespace vorn::test {
 namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QMap<QString, QByteArray> FolderContents(const QString& folder) {
     QMap<QString, QByteArray> contents;
@@ -46,7 +56,9 @@ TEST_F(CliTest, ScriptingTheSampleIntoAFolderTwiceGivesIdenticalFiles) {
         return name.startsWith(QStringLiteral("08-stored-procedure-"));
     }));
     EXPECT_TRUE(one.value(QStringLiteral("06-table-dbo.Books.sql")).contains("CREATE TABLE"));
-    EXPECT_TRUE(a.err.contains(QStringLiteral("%1 objects scripted").arg(one.size())));
+    // One file per object, and the list of the order they run in.
+    EXPECT_TRUE(one.contains(QStringLiteral("run-order.txt")));
+    EXPECT_TRUE(a.err.contains(QStringLiteral("%1 objects scripted").arg(one.size() - 1)));
 
     // Scripting into the folder again removes the script of an object that is gone, and only
     // files named the way it names them.
@@ -73,6 +85,35 @@ TEST_F(CliTest, ScriptingTheSampleIntoAFolderTwiceGivesIdenticalFiles) {
     EXPECT_FALSE(text.contains(QStringLiteral("CREATE VIEW")));
 }
 
+// Without --flags the command scripts as the windows do, from the stored Script Options and the
+// "brackets in DDL" box; --flags stands for both.
+TEST_F(CliTest, ScriptTakesTheStoredScriptOptionsUnlessFlagsAreGiven) {
+    {
+        TvnStorage storage;
+        storage.Write(Settings::ScriptOptionSetting,
+                      ScriptFlag::PrimaryObject | ScriptFlag::OwnerQualify);
+        storage.Write(Settings::ExcludeBracketsInDdl, true);
+        storage.UpdateFile();
+    }
+    const auto script = [&](const QStringList& more) {
+        const CliRun run =
+            Cli(QStringList{QStringLiteral("script")} +
+                Sample(QStringList{QStringLiteral("--kind"), QStringLiteral("table"),
+                                   QStringLiteral("--name"), QStringLiteral("Books")} +
+                       more));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QString::fromUtf8(run.out);
+    };
+    const QString stored = script({});
+    EXPECT_TRUE(stored.contains(QStringLiteral("CREATE TABLE dbo.Books"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QLatin1Char('[')));
+    const QString given = script({QStringLiteral("--flags"), QStringLiteral("create")});
+    EXPECT_TRUE(given.contains(QStringLiteral("CREATE TABLE [Books]"))) << given.toStdString();
+    const QString named =
+        script({QStringLiteral("--flags"), QStringLiteral("owner-qualify,no-brackets")});
+    EXPECT_EQ(named, stored);
+}
+
 TEST(CliScriptFiles, NamesAreSafeForAnyObjectNameAndFlagsReadByName) {
     const QList<QPair<QString, QString>> cases = {
         {QStringLiteral("Books"), QStringLiteral("Books")},
@@ -90,21 +131,89 @@ TEST(CliScriptFiles, NamesAreSafeForAnyObjectNameAndFlagsReadByName) {
     EXPECT_LE(cut.size(), 120);
     EXPECT_NE(cut, cli::SafeFileNamePart(longName + QLatin1Char('y')));
 
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("drops, existence-check")),
-              ScriptFlag::PrimaryObject | ScriptFlag::Drops | ScriptFlag::ExistenceCheck);
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("0x2004")), 0x2004);
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("indexes+bogus")), std::nullopt);
-    EXPECT_EQ(cli::ParseScriptFlags(QStringLiteral("-4")), std::nullopt);
+    const QList<QPair<QString, std::optional<cli::ScriptChoice>>> flags = {
+        {QStringLiteral("drops, existence-check"),
+         cli::ScriptChoice{
+             ScriptFlag::PrimaryObject | ScriptFlag::Drops | ScriptFlag::ExistenceCheck, false}},
+        {QStringLiteral("0x2004"), cli::ScriptChoice{0x2004, false}},
+        {QStringLiteral("no-brackets"), cli::ScriptChoice{ScriptFlag::PrimaryObject, true}},
+        {QStringLiteral("0x2000+no-brackets+headers"),
+         cli::ScriptChoice{0x2000 | ScriptFlag::Headers, true}},
+        {QStringLiteral("indexes+bogus"), std::nullopt},
+        {QStringLiteral("-4"), std::nullopt},
+    };
+    for (const auto& [text, expected] : flags)
+        EXPECT_EQ(cli::ParseScriptFlags(text), expected) << text.toStdString();
 }
 
-// A table of a million rows, made through the sandbox and filled by SQLite itself.
-void MakeMillionRowTable(const QString& folder) {
+TEST(CliCreationOrder, ObjectsFollowWhatTheyReferenceAndCyclesBreakAtTheirLowestMember) {
+    struct Case {
+        const char* what;
+        int count;
+        QList<QSet<int>> references;
+        QList<int> order;
+        QSet<int> deferred;
+    };
+    const QList<Case> cases = {
+        {"name order where nothing refers", 3, {{}, {}, {}}, {0, 1, 2}, {}},
+        {"a reference to a later name", 3, {{2}, {}, {}}, {1, 2, 0}, {}},
+        {"self references and strangers ignored", 2, {{0, 7}, {-1}}, {0, 1}, {}},
+        {"a chain", 3, {{1}, {2}, {}}, {2, 1, 0}, {}},
+        {"a two-table cycle", 2, {{1}, {0}}, {0, 1}, {0}},
+        // 0 only waits on the cycle of 1 and 2: the cycle is broken at 1, 0 keeps its key.
+        {"waiting on a cycle", 3, {{1}, {2}, {1}}, {1, 0, 2}, {1}},
+    };
+    for (const Case& c : cases) {
+        const cli::CreationOrder got = cli::OrderByReferences(c.count, c.references);
+        EXPECT_EQ(got.order, c.order) << c.what;
+        EXPECT_EQ(got.deferred, c.deferred) << c.what;
+    }
+}
+
+// The model's export (what the export dialog calls) writes the format its bulk copy names, as the
+// command line does: unicode as UTF-16LE of the char file, native as length-prefixed values.
+TEST_F(CliTest, TheModelsExportWritesTheFormatItsBulkCopyNames) {
+    const auto server =
+        std::make_shared<SQLServer>(std::make_shared<sandbox::SandboxProvider>(m_sandbox));
+    server->Connect(QStringLiteral("sandbox"), QStringLiteral("sa"), {});
+    const auto books = server->Databases()
+                           .Item(sandbox::SandboxProvider::SampleDatabaseName())
+                           ->Tables()
+                           .Item(QStringLiteral("Books"), QStringLiteral("dbo"));
+    const QList<QPair<QString, ExportFormat>> formats = {
+        {QStringLiteral("char"), ExportFormat::Char},
+        {QStringLiteral("unicode"), ExportFormat::Unicode},
+        {QStringLiteral("native"), ExportFormat::Native},
+    };
+    QMap<QString, QByteArray> written;
+    for (const auto& [name, format] : formats) {
+        BulkCopy copy;
+        copy.SetDataFilePath(file(QStringLiteral("model-%1.dat").arg(name)));
+        copy.SetFormat(format);
+        EXPECT_GT(books->ExportData(copy), 0) << name.toStdString();
+        written.insert(name, ReadBytes(copy.DataFilePath()));
+    }
+    server->DisConnect();
+    const QString charText = QString::fromUtf8(written.value(QStringLiteral("char")));
+    ASSERT_TRUE(charText.contains(QStringLiteral("\r\n")));
+    EXPECT_EQ(written.value(QStringLiteral("unicode")),
+              QByteArray(reinterpret_cast<const char*>(charText.utf16()), charText.size() * 2));
+    const QByteArray native = written.value(QStringLiteral("native"));
+    EXPECT_FALSE(native.contains("\r\n"));
+    EXPECT_TRUE(native.startsWith(QByteArray("\x04\0\0\0", 4)) ||
+                native.startsWith(QByteArray("\x08\0\0\0", 4)))
+        << native.left(8).toHex().toStdString();
+}
+
+// A table of `rows` rows (Id, and Label "row, <Id>" or NULL every tenth), made through the
+// sandbox and filled by SQLite itself.
+void MakeNumberedTable(const QString& folder, const QString& name, int rows) {
     auto sandbox = std::make_shared<sandbox::SandboxProvider>(folder);
     SQLServer server(sandbox);
     server.Connect(QStringLiteral("sandbox"), QStringLiteral("sa"), {});
     const QString db = sandbox::SandboxProvider::SampleDatabaseName();
     TableDef table;
-    table.name = QStringLiteral("Million");
+    table.name = name;
     table.owner = QStringLiteral("dbo");
     ColumnDef id;
     id.name = QStringLiteral("Id");
@@ -117,15 +226,16 @@ void MakeMillionRowTable(const QString& folder) {
     sandbox->createTable(db, table, {id, label});
     sandbox->databaseDb(db).exec(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                       "1000000) INSERT INTO %1 SELECT i, CASE WHEN i % 10 = 0 THEN NULL ELSE "
+                       "%2) INSERT INTO %1 SELECT i, CASE WHEN i % 10 = 0 THEN NULL ELSE "
                        "'row, ' || i END FROM n")
             .arg(sandbox::SqliteDb::quoteIdentifier(
-                sandbox::DataTableName(QStringLiteral("dbo"), QStringLiteral("Million")))));
+                sandbox::DataTableName(QStringLiteral("dbo"), name)))
+            .arg(rows));
     server.DisConnect();
 }
 
 TEST_F(CliTest, ExportsAMillionRowTableAndRowRanges) {
-    MakeMillionRowTable(m_sandbox);
+    MakeNumberedTable(m_sandbox, QStringLiteral("Million"), 1000000);
     const QString out = file(QStringLiteral("million.csv"));
     QElapsedTimer timer;
     timer.start();
@@ -166,6 +276,25 @@ TEST_F(CliTest, ExportsAMillionRowTableAndRowRanges) {
     EXPECT_EQ(
         QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2),
         QStringLiteral("9\trow, 9\n10\t\n"));
+}
+
+// `run` streams a result: a large one prints in csv exactly as the whole result would, across
+// the writer's chunks.
+TEST_F(CliTest, RunPrintsALargeResultAsCsvRowByRow) {
+    constexpr int kRows = 30000;
+    MakeNumberedTable(m_sandbox, QStringLiteral("Numbered"), kRows);
+    QByteArray expected = "Id,Label\n";
+    for (int i = 1; i <= kRows; ++i)
+        expected += QByteArray::number(i) +
+                    (i % 10 == 0 ? QByteArray(",\n") : ",\"row, " + QByteArray::number(i) + "\"\n");
+    const CliRun run = Cli(QStringList{QStringLiteral("run")} +
+                           Sample({QStringLiteral("-Q"),
+                                   QStringLiteral("SELECT Id, Label FROM dbo.Numbered ORDER BY Id"),
+                                   QStringLiteral("--format"), QStringLiteral("csv")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.size(), expected.size());
+    EXPECT_TRUE(run.out == expected);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("(%1 rows)").arg(kRows)));
 }
 
 } // namespace

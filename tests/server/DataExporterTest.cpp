@@ -61,7 +61,8 @@ TEST(DataExporter, WritesEachFormat) {
         BulkCopyDef copy;
         copy.dataFilePath = dir.filePath(QStringLiteral("out.dat"));
         copy.dataFileType = c.type;
-        DataExporter exporter(copy, {c.format, {}});
+        copy.format = c.format;
+        DataExporter exporter(copy);
         for (const Row& row : kRows)
             EXPECT_TRUE(exporter.add(row)) << c.what;
         EXPECT_EQ(exporter.commit(), 2) << c.what;

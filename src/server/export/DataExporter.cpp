@@ -62,7 +62,7 @@ DataExporter::DataExporter(const BulkCopyDef& copy, ExportOptions options, Range
             QStringLiteral("Unknown data file type %1 for a bulk copy.").arg(copy.dataFileType),
             OleCode::Generic);
     }
-    switch (m_options.format) {
+    switch (copy.format) {
     case ExportFormat::Char:
         break;
     case ExportFormat::Unicode:

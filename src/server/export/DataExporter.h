@@ -10,14 +10,9 @@
 
 namespace vorn {
 
-// How the values of an exported file are encoded: text in UTF-8 (char), text in UTF-16LE
-// (unicode), or each value in its binary form with a length in front (native).
-enum class ExportFormat { Char, Native, Unicode };
-
-// Everything an export needs beyond the bulk copy's file, delimiters and rows: the encoding (the
-// export dialog always writes char files) and whom to tell the rows written so far.
+// Everything an export needs beyond the bulk copy's file, format, delimiters and rows: whom to
+// tell the rows written so far.
 struct ExportOptions {
-    ExportFormat format = ExportFormat::Char;
     std::function<void(qint64 rowsWritten)> progress; // may be empty
 };
 
