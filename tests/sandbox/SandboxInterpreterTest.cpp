@@ -384,8 +384,10 @@ TEST_F(SandboxInterpreterTest, TheSampleTriggersRun) {
                            "SELECT COUNT(*) FROM dbo.Stock WHERE LastUpdated > '2001-01-01'"));
     EXPECT_EQ(stamped.error, 0) << stamped.message.toStdString();
     EXPECT_EQ(stamped.firstCell.toInt(), 1);
+    // The rule bound to Rating would stop the row before the trigger sees it.
     const Outcome review = run(*session, QStringLiteral("ALTER TABLE dbo.Reviews NOCHECK "
                                                         "CONSTRAINT CK_Reviews_Rating "
+                                                        "EXEC sp_unbindrule 'dbo.Reviews.Rating' "
                                                         "INSERT INTO dbo.Reviews (BookId, "
                                                         "Rating) VALUES (1, 9)"));
     EXPECT_EQ(review.message.toStdString(), "Ratings run from 1 to 5.");
