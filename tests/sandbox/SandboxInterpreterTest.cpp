@@ -169,8 +169,7 @@ TEST_F(SandboxInterpreterTest, ProceduresRunByPositionByNameAndThroughCall) {
         {"EXEC dbo.Twice @x = 1, 2", {{}, 119, {}}},
         {"EXEC dbo.NoSuchProc", {{}, 2812, "Could not find stored procedure 'dbo.NoSuchProc'."}},
         {"EXEC dbo.SearchBooks @MaxPrice = 1000000", {}},
-        {"EXEC sp_helptext 'dbo.BookList'",
-         {{}, 40000, "The sandbox server does not support sp_helptext."}},
+        {"EXEC sp_helpdb", {{}, 40000, "The sandbox server does not support sp_helpdb."}},
         {"EXEC ('SELECT ''dynamic''')", {"dynamic"}},
         {"EXEC sp_executesql N'SELECT @a + 1', N'@a int', @a = 41", {42}},
         {"DECLARE @n int EXEC dbo.AuthorReport 1, @n OUTPUT SELECT @n", {}},
@@ -384,8 +383,10 @@ TEST_F(SandboxInterpreterTest, TheSampleTriggersRun) {
                            "SELECT COUNT(*) FROM dbo.Stock WHERE LastUpdated > '2001-01-01'"));
     EXPECT_EQ(stamped.error, 0) << stamped.message.toStdString();
     EXPECT_EQ(stamped.firstCell.toInt(), 1);
+    // The rule bound to Rating would stop the row before the trigger sees it.
     const Outcome review = run(*session, QStringLiteral("ALTER TABLE dbo.Reviews NOCHECK "
                                                         "CONSTRAINT CK_Reviews_Rating "
+                                                        "EXEC sp_unbindrule 'dbo.Reviews.Rating' "
                                                         "INSERT INTO dbo.Reviews (BookId, "
                                                         "Rating) VALUES (1, 9)"));
     EXPECT_EQ(review.message.toStdString(), "Ratings run from 1 to 5.");

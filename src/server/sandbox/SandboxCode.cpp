@@ -3,6 +3,7 @@
 #include "core/CodeText.h"
 #include "core/Errors.h"
 #include "core/QuoteName.h"
+#include "server/sandbox/SandboxBindings.h"
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 
@@ -758,6 +759,7 @@ void SandboxProvider::bindToColumn(ObjectKind kind, const ObjectRef& object, con
     db.run(QStringLiteral("UPDATE sb_columns SET %1 = ? WHERE object_id = ? AND name = ?")
                .arg(BindingColumn(kind)),
            {bound.id, owningTable->id, column});
+    SyncBindings(db); // the data tables follow: defaults rebuilt, rules re-checked
     transaction.commit();
 }
 
@@ -787,6 +789,7 @@ void SandboxProvider::unbindFromColumn(ObjectKind kind, const ObjectRef& table,
     db.run(QStringLiteral("UPDATE sb_columns SET %1 = NULL WHERE object_id = ? AND name = ?")
                .arg(BindingColumn(kind)),
            {owningTable->id, column});
+    SyncBindings(db); // the data tables follow: defaults rebuilt, rules re-checked
     transaction.commit();
 }
 
@@ -815,6 +818,7 @@ void SandboxProvider::bindToDatatype(ObjectKind kind, const ObjectRef& object,
                    .arg(column),
                {bound.id, datatype, previous.isNull() ? QVariant(-1) : previous, column});
     }
+    SyncBindings(db); // the data tables follow: defaults rebuilt, rules re-checked
     transaction.commit();
 }
 
@@ -834,6 +838,7 @@ void SandboxProvider::unbindFromDatatype(ObjectKind kind, const QString& databas
         db.run(QStringLiteral("UPDATE sb_columns SET %1 = NULL WHERE datatype = ? AND %1 = ?")
                    .arg(column),
                {datatype, previous});
+    SyncBindings(db); // the data tables follow: defaults rebuilt, rules re-checked
     transaction.commit();
 }
 

@@ -325,6 +325,20 @@ void SandboxProvider::grantPermission(const QString& database, const QString& gr
                                       const QString& privilege, const QString& objectOwner,
                                       const QString& objectName, bool deny,
                                       const QStringList& columns) {
+    changePermission(database, grantee, privilege, objectOwner, objectName, columns,
+                     deny ? QStringLiteral("D") : QStringLiteral("G"));
+}
+
+void SandboxProvider::revokePermission(const QString& database, const QString& grantee,
+                                       const QString& privilege, const QString& objectOwner,
+                                       const QString& objectName, const QStringList& columns) {
+    changePermission(database, grantee, privilege, objectOwner, objectName, columns, {});
+}
+
+void SandboxProvider::changePermission(const QString& database, const QString& grantee,
+                                       const QString& privilege, const QString& objectOwner,
+                                       const QString& objectName, const QStringList& columns,
+                                       const QString& state) {
     SqliteDb& db = databaseDb(database);
     requireDatabaseRight(database, {QStringLiteral("db_securityadmin")});
     const int bit = PrivilegeBit(privilege);
@@ -348,14 +362,16 @@ void SandboxProvider::grantPermission(const QString& database, const QString& gr
                                         .arg(objectName));
     }
     Transaction transaction(db);
-    // A new GRANT or DENY replaces what the grantee had for that privilege there.
+    // A new GRANT or DENY replaces what the grantee had for that privilege there; a REVOKE
+    // without columns takes back the privilege on the whole object and on its columns.
+    const bool wholeObject = state.isEmpty() && columns.isEmpty();
     db.run(QStringLiteral("DELETE FROM sb_permissions WHERE grantee = ? AND privilege = ? AND "
-                          "object_id IS ? AND columns = ?"),
-           {grantee, PrivilegeName(bit), objectId, columns.join(QLatin1Char(','))});
-    db.run(QStringLiteral("INSERT INTO sb_permissions (grantee, object_id, privilege, state, "
-                          "columns) VALUES (?, ?, ?, ?, ?)"),
-           {grantee, objectId, PrivilegeName(bit), deny ? QStringLiteral("D") : QStringLiteral("G"),
-            columns.join(QLatin1Char(','))});
+                          "object_id IS ? AND (? OR columns = ?)"),
+           {grantee, PrivilegeName(bit), objectId, wholeObject, columns.join(QLatin1Char(','))});
+    if (!state.isEmpty())
+        db.run(QStringLiteral("INSERT INTO sb_permissions (grantee, object_id, privilege, state, "
+                              "columns) VALUES (?, ?, ?, ?, ?)"),
+               {grantee, objectId, PrivilegeName(bit), state, columns.join(QLatin1Char(','))});
     transaction.commit();
 }
 

@@ -156,8 +156,16 @@ public:
     void grantPermission(const QString& database, const QString& grantee, const QString& privilege,
                          const QString& objectOwner = {}, const QString& objectName = {},
                          bool deny = false, const QStringList& columns = {});
+    // REVOKE: takes back a GRANT or DENY, with the same checks.
+    void revokePermission(const QString& database, const QString& grantee, const QString& privilege,
+                          const QString& objectOwner = {}, const QString& objectName = {},
+                          const QStringList& columns = {});
 
 private:
+    // GRANT ('G'), DENY ('D') or REVOKE (empty state) of a privilege.
+    void changePermission(const QString& database, const QString& grantee, const QString& privilege,
+                          const QString& objectOwner, const QString& objectName,
+                          const QStringList& columns, const QString& state);
     // Each area carries out the generic operations for its own kinds (see the file list above).
     void dropServerObject(ObjectKind kind, const ObjectRef& ref);
     void dropTableObject(ObjectKind kind, const ObjectRef& ref);

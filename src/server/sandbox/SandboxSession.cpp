@@ -4,6 +4,7 @@
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
+#include "server/sandbox/SandboxSessionList.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SandboxSqlStatement.h"
 #include "server/sandbox/SandboxSystemViews.h"
@@ -66,9 +67,11 @@ SandboxSession::SandboxSession(const SandboxLogin& login, int queryTimeout, cons
     m_login = m_info.loginName;
     const QString catalog = login.initialCatalog.trimmed();
     switchDatabase(catalog.isEmpty() ? kMaster : catalog, true);
+    EnterSession(m_spid, m_login, m_current);
 }
 
 SandboxSession::~SandboxSession() {
+    LeaveSession(m_spid);
     close();
 }
 
@@ -143,6 +146,7 @@ void SandboxSession::switchDatabase(const QString& name, bool atLogin) {
             statement->close();
     openFile(path);
     m_current = canonical;
+    NoteSessionDatabase(m_spid, m_current);
 }
 
 void SandboxSession::openFile(const QString& path) {

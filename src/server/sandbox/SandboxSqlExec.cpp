@@ -7,6 +7,7 @@
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
+#include "server/sandbox/SandboxReportProcs.h"
 #include "server/sandbox/SandboxSession.h"
 
 namespace vorn::sandbox {
@@ -222,9 +223,9 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
                                          user.isEmpty() ? QStringLiteral("dbo") : user);
     // The server's reporting procedures the sandbox does not answer yet.
     static const QStringList reports = {
-        QStringLiteral("sp_help"),    QStringLiteral("sp_helptext"), QStringLiteral("sp_helpindex"),
-        QStringLiteral("sp_who"),     QStringLiteral("sp_who2"),     QStringLiteral("sp_tables"),
-        QStringLiteral("sp_columns"), QStringLiteral("sp_helpdb"),   QStringLiteral("sp_helpuser"),
+        QStringLiteral("sp_who2"),
+        QStringLiteral("sp_helpdb"),
+        QStringLiteral("sp_helpuser"),
     };
     if (!object && reports.contains(name, Qt::CaseInsensitive))
         RaiseServerError(40000,
@@ -347,6 +348,32 @@ bool SandboxSqlStatement::runSystemProcedure(const QString& name, const QList<Ar
             variables = scratch.variables;
         }
         pushBatch(args.first().value.toString(), variables);
+        return true;
+    }
+    if (const QStringList names = ReportProcedureParameters(name); !names.isEmpty()) {
+        QStringList values;
+        for (int a = 0; a < args.size(); ++a) {
+            const Argument& arg = args.at(a);
+            const qsizetype position = arg.name.isEmpty() ? a : names.indexOf(arg.name.toLower());
+            if (position < 0)
+                RaiseServerError(
+                    8145,
+                    QStringLiteral("%1 is not a parameter for procedure %2.").arg(arg.name, name));
+            if (position >= names.size())
+                RaiseServerError(8144, QStringLiteral("Procedure or function %1 has too many "
+                                                      "arguments specified.")
+                                           .arg(name));
+            while (values.size() <= position)
+                values << QString();
+            values[position] =
+                arg.isDefault || arg.value.isNull() ? QString() : arg.value.toString();
+        }
+        SandboxProvider& provider = *m_session->m_provider;
+        const QString& database = m_session->m_current;
+        pushBatch(*ReportProcedureBatch(provider, database,
+                                        provider.userNameOf(database, m_session->m_login), name,
+                                        values),
+                  {});
         return true;
     }
     const auto it = ProviderProcedures().constFind(name);

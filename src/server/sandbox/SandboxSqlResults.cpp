@@ -395,6 +395,8 @@ ESessionError SqliteFailure(const QString& sqliteMessage) {
         // The foreign keys' enforcing triggers raise the server's own text.
         {"^(The (?:INSERT|UPDATE|DELETE) statement conflicted with the .+ constraint \".+)$", 547,
          "23000", "%1"},
+        // The bound rules' triggers raise the server's own text.
+        {"^(A column insert or update conflicts with a rule .+)$", 513, "23000", "%1"},
         {"^FOREIGN KEY constraint failed$", 547, "23000",
          "The statement conflicted with a FOREIGN KEY constraint."},
         // The session's own functions fail with the server's text.

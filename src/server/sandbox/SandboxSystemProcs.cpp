@@ -1,6 +1,7 @@
 #include "server/sandbox/SandboxProvider.h"
 
 #include "core/CodeText.h"
+#include "server/sandbox/SandboxBindings.h"
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
@@ -196,8 +197,10 @@ void SandboxProvider::execStoredProc(const QString& database, const QString& pro
                                                            newName)));
             // The foreign keys' enforcement names the tables it watches: rebuild it for the new
             // name.
-            if (object->type == QLatin1String("U"))
+            if (object->type == QLatin1String("U")) {
                 SyncForeignKeyTriggers(db);
+                SyncRuleTriggers(db);
+            }
         } else {
             RaiseServerError(15249, QStringLiteral("Error: Explicit @objtype '%1' is "
                                                    "unrecognized.")

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "server/export/DataExporter.h"
+#include "server/sandbox/SandboxBindings.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
@@ -67,15 +68,18 @@ QList<DataColumn> DataColumns(SqliteDb& db, const CatalogTable& table) {
     QList<DataColumn> list;
     const auto rows = db.rows(
         QStringLiteral("SELECT c.name, coalesce(t.base_type, c.datatype), c.nullable, "
-                       "c.is_identity, c.seed, c.increment, d.text FROM sb_columns c "
+                       "c.is_identity, c.seed, c.increment, d.text, b.text FROM sb_columns c "
                        "LEFT JOIN sb_types t ON t.name = c.datatype "
+                       "LEFT JOIN sb_objects b ON b.id = c.default_id "
                        "LEFT JOIN sb_objects d ON d.parent_id = c.object_id AND d.type = 'DF' "
                        "AND d.column_name = c.name WHERE c.object_id = ? ORDER BY c.position"),
         {table.id});
     for (const QVariantList& row : rows)
         list.append(DataColumn{row.at(0).toString(), row.at(1).toString(), row.at(2).toBool(),
                                row.at(3).toBool(), row.at(4).toLongLong(), row.at(5).toLongLong(),
-                               row.at(6).toString()});
+                               // A declared default, else the default bound to the column.
+                               row.at(6).isNull() ? BoundObjectExpression(row.at(7).toString())
+                                                  : row.at(6).toString()});
     return list;
 }
 
@@ -276,8 +280,9 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
     for (const DataColumn& column : columns)
         if (column.identity)
             CreateIdentityTrigger(db, table, column);
-    // The foreign keys' triggers on the old data table went with it.
+    // The foreign keys' and rules' triggers on the old data table went with it.
     SyncForeignKeyTriggers(db);
+    SyncRuleTriggers(db);
 }
 
 void CreateDataIndex(SqliteDb& db, const CatalogTable& table, const IndexDef& index) {
