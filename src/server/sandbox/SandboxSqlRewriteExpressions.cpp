@@ -129,4 +129,57 @@ bool Rewriter::textBefore(int to) const {
     return IsTextType(columnTypeOf(first, to));
 }
 
+// A division or modulo by zero fails on a server (SQLite gives NULL): the divisor goes through
+// tsql_divisor, which raises the server's error for a zero. The divisor is the operand right
+// after '/' or '%' (they bind tighter than anything after it), so only it is wrapped.
+void Rewriter::planDivisors() {
+    for (int i = 1; i + 1 < m_tokens.size(); ++i) {
+        if (!m_tokens.at(i).isSymbol(u'/') && !m_tokens.at(i).isSymbol(u'%'))
+            continue;
+        const int last = operandEnd(i + 1);
+        if (last < 0)
+            continue; // not an operand SQLite would take: it reports the syntax error
+        m_insertBefore[i + 1] += QStringLiteral("tsql_divisor(");
+        m_insertAfter[last].prepend(QLatin1Char(')'));
+    }
+}
+
+// The last token of the operand that starts at `from` (a sign, then a literal, variable, name,
+// call, CASE ... END or parenthesised expression); -1 when there is none.
+int Rewriter::operandEnd(int from) const {
+    int i = from;
+    while (isSymbolAt(i, u'-') || isSymbolAt(i, u'+') || isSymbolAt(i, u'~'))
+        ++i;
+    if (i >= m_tokens.size())
+        return -1;
+    const CodeToken& t = m_tokens.at(i);
+    if (t.isSymbol(u'(')) {
+        const int close = closingParen(i);
+        return close < m_tokens.size() ? close : -1;
+    }
+    if (t.isWord(QLatin1StringView("CASE"))) {
+        int depth = 0;
+        for (int j = i; j < m_tokens.size(); ++j) {
+            if (m_tokens.at(j).isWord(QLatin1StringView("CASE")))
+                ++depth;
+            else if (m_tokens.at(j).isWord(QLatin1StringView("END")) && --depth == 0)
+                return j;
+        }
+        return -1;
+    }
+    if (t.kind == CodeTokenKind::Number || t.kind == CodeTokenKind::String ||
+        t.kind == CodeTokenKind::Variable)
+        return i;
+    if (t.isSymbol(u'?'))
+        return i;
+    int end = i;
+    if (ReadNameParts(m_tokens, end).isEmpty())
+        return -1;
+    if (isSymbolAt(end, u'(')) {
+        const int close = closingParen(end);
+        return close < m_tokens.size() ? close : -1;
+    }
+    return end - 1;
+}
+
 } // namespace vorn::sandbox

@@ -13,6 +13,7 @@ Rewriter::Rewriter(const QString& text, SqlNameResolver& resolver)
     planStatement();
     planSelectList();
     planFunctions();
+    planDivisors();
     planTop();
 }
 
@@ -40,6 +41,8 @@ QString Rewriter::run(int from, int to) {
         int next = i + 1;
         if (!m_drop.contains(i)) // a dropped token takes the blanks before it along
             out += m_text.mid(pos, m_tokens.at(i).start - pos) + rewriteAt(i, next);
+        for (int j = i; j < next; ++j)
+            out += m_insertAfter.value(j);
         pos = m_tokens.at(next - 1).end;
         i = next;
     }

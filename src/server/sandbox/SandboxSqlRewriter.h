@@ -33,6 +33,9 @@ public:
 
     bool countsRows() const { return m_countsRows; }
 
+    // The declared types of the select list's columns as SandboxSql::columnTypes gives them.
+    const QStringList& columnTypes() const { return m_columnTypes; }
+
 private:
     struct TableRef {
         QString alias;
@@ -99,6 +102,7 @@ private:
     // The select list's column names.
     void planSelectList();
     void planSelectItem(int first, int end);
+    QString itemType(int first, int end) const;
 
     // Functions and operators.
     void planFunctions();
@@ -108,6 +112,8 @@ private:
     static bool IsTextFunction(const CodeToken& t);
     bool textAfter(int from) const;
     bool textBefore(int to) const;
+    void planDivisors();
+    int operandEnd(int from) const;
 
     // TOP n [PERCENT].
     void planTop();
@@ -124,10 +130,12 @@ private:
     QList<Slot> m_slots;
     QSet<int> m_drop;
     QHash<int, QString> m_insertBefore;
+    QHash<int, QString> m_insertAfter;
     QHash<int, QString> m_replace;      // a token's text in the rewritten statement
     QHash<int, QString> m_access;       // the privilege a table reference needs (else SELECT)
     QHash<int, PercentTop> m_percentAt; // TOP ... PERCENT limits, by where they go
     QList<TableRef> m_tables;
+    QStringList m_columnTypes;
     bool m_countsRows = false;
 };
 
