@@ -101,15 +101,7 @@ bool DdlReader::alterTable() {
                 m_provider.setProperty(ObjectKind::Column, child(column), Property::DeclaredDefault,
                                        QStringList{QString(), QString()});
             } else {
-                const auto indexes = m_provider.indexes(tableRef);
-                const auto key = std::find_if(indexes.begin(), indexes.end(), [&](const auto& i) {
-                    return i.name.compare(constraint, Qt::CaseInsensitive) == 0 &&
-                           (i.type & (IndexType::PrimaryKey | IndexType::UniqueKey));
-                });
-                if (key == indexes.end())
-                    RaiseServerError(3728,
-                                     QStringLiteral("'%1' is not a constraint.").arg(constraint));
-                unsupported(QStringLiteral("dropping a PRIMARY KEY or UNIQUE constraint"));
+                m_provider.dropKeyConstraint(tableRef, constraint);
             }
         } while (acceptSymbol(u','));
         if (!atEnd())
@@ -159,8 +151,25 @@ bool DdlReader::alterTable() {
                                    enable);
         return true;
     }
-    if (is("ALTER"))
-        unsupported(QStringLiteral("ALTER TABLE ... ALTER COLUMN"));
+    if (accept("ALTER")) {
+        expect("COLUMN");
+        // ALTER COLUMN name type [COLLATE x] [NULL | NOT NULL]: without NULL or NOT NULL the
+        // column allows nulls, as on a server with the default ANSI settings.
+        ColumnDef column;
+        column.name = this->name();
+        if (is("ADD") || is("DROP"))
+            unsupported(QStringLiteral("ALTER COLUMN ... ADD/DROP of a column property"));
+        QList<IndexDef> keys;
+        QList<CheckDef> checks;
+        QList<ForeignKeyDef> foreignKeys;
+        columnDefinition(column, keys, checks, foreignKeys);
+        if (!atEnd() || !keys.isEmpty() || !checks.isEmpty() || !foreignKeys.isEmpty() ||
+            column.identity || !column.declaredDefaultText.isEmpty() ||
+            !column.computedText.isEmpty())
+            syntaxError();
+        m_provider.alterColumn(tableRef, column);
+        return true;
+    }
     syntaxError();
 }
 
