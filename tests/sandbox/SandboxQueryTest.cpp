@@ -42,16 +42,16 @@ TEST_F(SandboxQueryTest, FunctionsGiveTheServersResults) {
         {"CONVERT(int, ' 42 ')", "42"},
         {"CAST(-7.9 AS int)", "-7"},
         {"CAST(12.345 AS decimal(5, 2))", "12.35"},
-        {"CAST('2019-03-04' AS datetime)", "2019-03-04 00:00:00.000"},
-        {"CONVERT(datetime, '04/03/2019', 103)", "2019-03-04 00:00:00.000"},
+        {"CAST('2019-03-04' AS datetime)", "2019-03-04T00:00:00.000"},
+        {"CONVERT(datetime, '04/03/2019', 103)", "2019-03-04T00:00:00.000"},
         {"CONVERT(varchar(10), CAST('2019-03-04T13:05:09' AS datetime), 103)", "04/03/2019"},
         {"CONVERT(varchar, '2019-03-04 13:05:09.5', 120)", "2019-03-04 13:05:09"},
         {"CONVERT(varchar, '2019-03-04 13:05:09', 112)", "20190304"},
         {"CONVERT(varchar(30), '2019-01-04 13:05', 100)", "Jan  4 2019  1:05PM"},
         {"CONVERT(char(5), 'ab') + '|'", "ab   |"},
         {"CAST('abcdefghij' AS varchar(4))", "abcd"},
-        {"DATEADD(month, 1, '2019-01-31')", "2019-02-28 00:00:00.000"},
-        {"DATEADD(mi, -90, '2019-01-01')", "2018-12-31 22:30:00.000"},
+        {"DATEADD(month, 1, '2019-01-31')", "2019-02-28T00:00:00.000"},
+        {"DATEADD(mi, -90, '2019-01-01')", "2018-12-31T22:30:00.000"},
         {"DATEDIFF(day, '2019-01-01', '2019-03-01')", "59"},
         {"DATEDIFF(year, '2019-12-31 23:59', '2020-01-01')", "1"},
         {"DATEDIFF(week, '2019-01-05', '2019-01-06')", "1"},
@@ -133,6 +133,118 @@ TEST_F(SandboxQueryTest, ColumnsAreNamedAsTheServerNamesThem) {
     for (const ColumnInfo& column : result.resultSets.at(0).columns)
         names << column.name;
     EXPECT_EQ(names, (QStringList{"", "n", "m", "BookId", "Title", "Twice"}));
+}
+
+// Division and modulo by zero fail as on a server (SQLite gives NULL); a NULL divisor still
+// gives NULL, and the rewrite's wrapping keeps precedence and the other operators intact.
+TEST_F(SandboxQueryTest, DivisionByZeroFailsAsOnAServer) {
+    auto session = openAs(QStringLiteral("sa"), {});
+    for (const char* text :
+         {"SELECT 1/0", "SELECT 5 % 0", "SELECT 1.0 / (2 - 2)", "SELECT 4 / -0.0",
+          "SELECT 3 / CASE WHEN 1 = 1 THEN 0 END", "SELECT Pages / 0 FROM Books",
+          "SELECT BookId FROM Books WHERE Pages / (BookId - BookId) > 1", "PRINT 1 / 0"}) {
+        SCOPED_TRACE(text);
+        const ESessionError error = ErrorOf([&] { session->execute(QString::fromUtf8(text)); });
+        EXPECT_EQ(error.nativeError(), 8134);
+        EXPECT_EQ(error.message().toStdString(), "Divide by zero error encountered.");
+    }
+    const struct {
+        const char* expression;
+        QVariant value;
+    } cases[] = {
+        {"7 / 2", 3},
+        {"7 % 3", 1},
+        {"2 + 12 / 2 * 3", 20},
+        {"12 / (1 + 1) % 4", 2},
+        {"10 / NULLIF(0, 0)", QVariant()},
+        {"'a/b'", QStringLiteral("a/b")},
+        {"(SELECT COUNT(*) FROM Books) / (SELECT COUNT(*) FROM Books)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(scalar(*session, QStringLiteral("SELECT ") + QString::fromUtf8(c.expression)),
+                  c.value);
+    }
+}
+
+// A column alias may be any word the server does not reserve, GO and NOTHING among them (GO
+// separates batches only alone on its line).
+TEST_F(SandboxQueryTest, AnyUnreservedWordNamesAColumn) {
+    auto session = openAs(QStringLiteral("sa"), {});
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"SELECT 2 GO", "GO"},
+        {"SELECT 2 AS go", "go"},
+        {"SELECT 1 AS Nothing", "Nothing"},
+        {"SELECT 1 Nothing", "Nothing"},
+        {"SELECT TOP 1 Pages AS Nothing FROM Books", "Nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ExecuteResult result = session->execute(QString::fromUtf8(c.text));
+        ASSERT_EQ(result.resultSets.size(), 1);
+        ASSERT_EQ(result.resultSets.at(0).columns.size(), 1);
+        EXPECT_EQ(result.resultSets.at(0).columns.at(0).name.toStdString(), c.name);
+        EXPECT_FALSE(result.resultSets.at(0).rows.isEmpty());
+    }
+}
+
+// CONVERT, CAST and the date functions give their result the server's type, so the grid aligns
+// it and the exporter formats it as that type, not as text; `*` before or after them keeps
+// each stated type on its own column.
+TEST_F(SandboxQueryTest, ConversionsGiveTheirColumnsTheTargetType) {
+    auto session = openAs(QStringLiteral("sa"), {});
+    const ExecuteResult result = session->execute(QStringLiteral(
+        "SELECT TOP 1 CONVERT(int, '42'), CAST('2019-03-04' AS datetime) AS d, "
+        "x = CAST(12.345 AS decimal(9, 2)), CONVERT(varchar, 12), DATEADD(day, 1, Published), "
+        "DATEDIFF(day, Published, Published) n, CAST(1 AS bit), CONVERT(money, 2), "
+        "CONVERT(int, '7') + 1 FROM Books WHERE Published IS NOT NULL"));
+    const QList<ColumnInfo>& columns = result.resultSets.at(0).columns;
+    const Row& row = result.resultSets.at(0).rows.at(0);
+    const struct {
+        FieldKind kind;
+        const char* typeName;
+        int precision;
+        int scale;
+        qint64 size;
+    } expected[] = {
+        {FieldKind::Integer, "int", 10, 0, 10},       {FieldKind::DateTime, "datetime", 23, 0, 23},
+        {FieldKind::Decimal, "decimal", 9, 2, 9},     {FieldKind::String, "varchar", 0, 0, 30},
+        {FieldKind::DateTime, "datetime", 23, 0, 23}, {FieldKind::Integer, "int", 10, 0, 10},
+        {FieldKind::Boolean, "bit", 1, 0, 1},         {FieldKind::Currency, "money", 19, 4, 19},
+    };
+    ASSERT_EQ(columns.size(), 9);
+    for (int c = 0; c < 8; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(columns.at(c).kind, expected[c].kind);
+        EXPECT_EQ(columns.at(c).typeName.toStdString(), expected[c].typeName);
+        EXPECT_EQ(columns.at(c).scale, expected[c].scale);
+    }
+    EXPECT_EQ(columns.at(2).precision, 9);
+    EXPECT_EQ(columns.at(3).size, 30);
+    EXPECT_EQ(row.at(0), QVariant(42));
+    EXPECT_EQ(row.at(1), QVariant(QDateTime(QDate(2019, 3, 4), QTime(0, 0))));
+    EXPECT_EQ(row.at(2), QVariant(QStringLiteral("12.35")));
+    EXPECT_EQ(row.at(3), QVariant(QStringLiteral("12")));
+    EXPECT_EQ(row.at(4).typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(row.at(6), QVariant(true));
+    EXPECT_EQ(row.at(7), QVariant(QStringLiteral("2.0000")));
+    EXPECT_EQ((QStringList{columns.at(1).name, columns.at(2).name, columns.at(5).name}),
+              (QStringList{"d", "x", "n"}));
+
+    // Around a star the stated types still land on their own columns.
+    const ExecuteResult starred = session->execute(
+        QStringLiteral("SELECT TOP 1 CAST(1 AS bigint), b.*, CONVERT(date, '2019-03-04') FROM "
+                       "Books b"));
+    const QList<ColumnInfo>& wide = starred.resultSets.at(0).columns;
+    ASSERT_GT(wide.size(), 3);
+    EXPECT_EQ(wide.first().kind, FieldKind::LargeInt);
+    EXPECT_EQ(wide.at(1).name, QStringLiteral("BookId"));
+    EXPECT_EQ(wide.at(2).typeName, QStringLiteral("varchar")); // ISBN, from the catalog
+    EXPECT_EQ(wide.last().kind, FieldKind::Date);
+    EXPECT_EQ(starred.resultSets.at(0).rows.at(0).last(), QVariant(QDate(2019, 3, 4)));
 }
 
 TEST_F(SandboxQueryTest, TopPercentAndTheShortStatementForms) {

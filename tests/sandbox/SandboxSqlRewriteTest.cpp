@@ -101,20 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{
             "SELECT n = COUNT(*), [Max] = MAX(b.Pages), MIN(Pages) AS Least, b.*, Title, "
             "Pages * 2 Twice, 'x' AS 'y', Pages + 1 FROM Books b",
-            R"(SELECT COUNT(*) AS "n", MAX(b.Pages) AS "Max", MIN(Pages) AS Least, b.*, Title, Pages * 2 Twice, 'x' AS 'y', Pages + 1 AS "" FROM "dbo.Books" b)"},
+            R"(SELECT COUNT(*) AS "n", MAX(b.Pages) AS "Max", MIN(Pages) AS "Least", b.*, Title, Pages * 2 "Twice", 'x' AS 'y', Pages + 1 AS "" FROM "dbo.Books" b)"},
         // Types and date parts become strings; the text inside strings, comments and brackets
         // is never touched, even where it looks like what is rewritten.
         RewriteCase{
             "SELECT CONVERT(varchar(10), Published, 103) AS d, CAST(Pages AS decimal(9, 2)) p, "
             "DATEADD(day, 1, Published) x, DATEDIFF(mm, Published, GETDATE()) m, "
             "DATEPART(year, Published) y FROM Books /* CAST(x AS int) TOP 1 */",
-            R"(SELECT tsql_convert('varchar(10)', Published, 103) AS d, tsql_convert('decimal(9, 2)', Pages) p, DATEADD('day', 1, Published) x, DATEDIFF('mm', Published, datetime('now', 'localtime')) m, DATEPART('year', Published) y FROM "dbo.Books" AS "Books" /* CAST(x AS int) TOP 1 */)"},
+            R"(SELECT tsql_convert('varchar(10)', Published, 103) AS "d", tsql_convert('decimal(9, 2)', Pages) "p", DATEADD('day', 1, Published) "x", DATEDIFF('mm', Published, datetime('now', 'localtime')) "m", DATEPART('year', Published) "y" FROM "dbo.Books" AS "Books" /* CAST(x AS int) TOP 1 */)"},
         RewriteCase{
             "SELECT [CAST], 'CONVERT(int, 1)', \"TOP\" FROM [FROM] WHERE [TOP] = 'TOP 1'",
             R"(SELECT "CAST", 'CONVERT(int, 1)' AS "", "TOP" FROM "FROM" WHERE "TOP" = 'TOP 1')"},
         RewriteCase{
             "SELECT DATALENGTH(N'ab') AS a, DATALENGTH('ab') AS b, DATALENGTH(x) AS c",
-            R"(SELECT DATALENGTH('ab', 1) AS a, DATALENGTH('ab', 0) AS b, DATALENGTH(x, -1) AS c)"},
+            R"(SELECT DATALENGTH('ab', 1) AS "a", DATALENGTH('ab', 0) AS "b", DATALENGTH(x, -1) AS "c")"},
         // The statement's target: INTO and FROM the server lets one leave out.
         RewriteCase{
             "INSERT Books (Title) SELECT Title FROM Other..T",
@@ -123,7 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"DELETE Books WHERE BookId = @id",
                     R"(DELETE FROM "dbo.Books" AS "Books" WHERE BookId = @id)", SqlAction::Run,
                     true},
-        RewriteCase{"TRUNCATE TABLE dbo.Books", R"(DELETE FROM "dbo.Books")"}));
+        RewriteCase{"TRUNCATE TABLE dbo.Books", R"(DELETE FROM "dbo.Books")"},
+        // Divisors go through the function that fails for a zero; only the operand right of
+        // the operator is wrapped, whatever its form, and '/' in strings and comments stays.
+        RewriteCase{
+            "SELECT a / b.c % -(d + 1) * 2, f(x) / g(y, 1), e / CASE WHEN 1 = 1 THEN 0 END n, "
+            "'1/0' /* 1/0 */ FROM Books",
+            R"(SELECT a /tsql_divisor( b.c) %tsql_divisor( -(d + 1)) * 2 AS "", f(x) /tsql_divisor( g(y, 1)) AS "", e /tsql_divisor( CASE WHEN 1 = 1 THEN 0 END) "n", '1/0' AS "" /* 1/0 */ FROM "dbo.Books" AS "Books")"},
+        RewriteCase{"SELECT 2 GO, 3 AS Nothing", R"(SELECT 2 "GO", 3 AS "Nothing")"}));
 
 TEST(SandboxSqlRewriteRefusals, RefusesWhatHasNoSqliteForm) {
     FakeResolver resolver;

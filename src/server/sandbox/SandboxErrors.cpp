@@ -13,6 +13,16 @@ void RaiseServerError(int number, const QString& message) {
     throw ESessionError(message, code, {Diagnostic{QStringLiteral("42000"), number, message}});
 }
 
+void RaiseServerErrors(const QList<std::pair<int, QString>>& errors) {
+    QList<Diagnostic> diagnostics;
+    QStringList messages;
+    for (const auto& [number, message] : errors) {
+        diagnostics.append(Diagnostic{QStringLiteral("42000"), number, message});
+        messages.append(message);
+    }
+    throw ESessionError(messages.join(QLatin1Char('\n')), OleCode::Generic, diagnostics);
+}
+
 void RaiseAlreadyExists(const QString& name) {
     RaiseServerError(
         2714, QStringLiteral("There is already an object named '%1' in the database.").arg(name));

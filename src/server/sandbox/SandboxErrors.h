@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace vorn::sandbox {
 
@@ -8,6 +10,10 @@ namespace vorn::sandbox {
 // ESessionError, so callers see the same codes, numbers and texts as from a real server).
 // Permission errors (229, 230, 262, 297, 300, 916, 15247) carry the permission-denied code.
 [[noreturn]] void RaiseServerError(int number, const QString& message);
+// Several errors of one failing statement, in the server's order (the first one's number is the
+// error's number): "The object 'IX' is dependent on column 'c'." then "ALTER TABLE ALTER COLUMN
+// c failed because one or more objects access this column.".
+[[noreturn]] void RaiseServerErrors(const QList<std::pair<int, QString>>& errors);
 
 // The common ones, with SQL Server's wording.
 [[noreturn]] void RaiseAlreadyExists(const QString& name);                         // 2714

@@ -25,6 +25,7 @@ namespace vorn::sandbox {
 //   SandboxTables.cpp    tables, columns, indexes, checks, triggers, table data and export
 //                        (kinds Table, Column, Index, Check, Trigger)
 //   SandboxForeignKeys.cpp  foreign keys and their enforcement (kind ForeignKey)
+//   SandboxAlterTable.cpp  ALTER TABLE ... ALTER COLUMN, dropping key constraints
 //   SandboxTableChildren.cpp  the children of many tables in one call
 //   SandboxCode.cpp      views, procedures, defaults, rules, user and system datatypes,
 //                        bindings, dependencies, system procedures (kinds View,
@@ -126,6 +127,13 @@ public:
                         const QStringList& values) override;
 
     qint64 exportData(ObjectKind kind, const ObjectRef& ref, const BulkCopyDef& copy) override;
+
+    // ALTER TABLE's changes the object model has no operation for (SandboxAlterTable.cpp):
+    // a column's type and nullability, its rows converted (the change fails whole when one does
+    // not convert); dropping a PRIMARY KEY or UNIQUE constraint. With the server's checks and
+    // error numbers.
+    void alterColumn(const ObjectRef& table, const ColumnDef& column);
+    void dropKeyConstraint(const ObjectRef& table, const QString& constraint);
 
     // Storage, for the area files and the sandbox session.
     SqliteDb& serverDb();

@@ -55,6 +55,22 @@ ColumnInfo DeclaredColumn(const QString& name, const QString& declared) {
     return SqlColumn(name, sqliteTypes.value(declared.trimmed().toLower(), declared));
 }
 
+// The type the statement says for result column `c` of `count`: the select list's items map to
+// columns one to one up to the first `*` and, counted from the end, after the last one.
+QString StatedType(const QStringList& types, int c, int count) {
+    const qsizetype stars = types.count(QStringLiteral("*"));
+    if (stars == 0)
+        return types.size() == count ? types.at(c) : QString();
+    const qsizetype firstStar = types.indexOf(QStringLiteral("*"));
+    if (c < firstStar)
+        return types.at(c);
+    const qsizetype fromEnd = count - c; // 1 for the last column
+    const qsizetype item = types.size() - fromEnd;
+    if (item > types.lastIndexOf(QStringLiteral("*")) && item < types.size())
+        return types.at(item);
+    return {};
+}
+
 } // namespace
 
 SandboxSession::SandboxSession(const SandboxLogin& login, int queryTimeout, const QString& folder)
@@ -376,8 +392,10 @@ QVariant SandboxSession::sqlObjectName(qint64 id) {
 }
 
 QList<ColumnInfo> SandboxSession::describeColumns(sqlite3_stmt* statement,
-                                                  const QVariantList& firstRow, bool hasRows) {
+                                                  const QVariantList& firstRow, bool hasRows,
+                                                  const QStringList& statedTypes) {
     QList<ColumnInfo> columns;
+    const int count = sqlite3_column_count(statement);
     QHash<QString, std::optional<ColumnInfo>> catalog; // by database, table and column
     for (int c = 0; c < sqlite3_column_count(statement); ++c) {
         const QString name =
@@ -414,9 +432,12 @@ QList<ColumnInfo> SandboxSession::describeColumns(sqlite3_stmt* statement,
                 continue;
             }
         }
+        ColumnInfo column;
+        if (const QString stated = StatedType(statedTypes, c, count); !stated.isEmpty())
+            column = SqlColumn(name, stated);
         const char* declared = sqlite3_column_decltype(statement, c);
-        ColumnInfo column =
-            declared ? DeclaredColumn(name, QString::fromUtf8(declared)) : ColumnInfo{};
+        if (column.kind == FieldKind::Unknown && declared)
+            column = DeclaredColumn(name, QString::fromUtf8(declared));
         if (column.kind == FieldKind::Unknown)
             column = ComputedColumn(name, firstRow.value(c), hasRows);
         columns.append(column);

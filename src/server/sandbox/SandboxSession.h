@@ -88,9 +88,10 @@ private:
     // The database a SQLite schema ("main", "db#<name>") stands for; empty for others.
     QString databaseOfSchema(const QString& schema) const;
     // The columns of a result as the server describes them: declared types from the catalog of
-    // the tables they come from, else from SQLite's declarations or the first row's values.
+    // the tables they come from, else the type the statement says (SandboxSql::columnTypes),
+    // else from SQLite's declarations or the first row's values.
     QList<ColumnInfo> describeColumns(sqlite3_stmt* statement, const QVariantList& firstRow,
-                                      bool hasRows);
+                                      bool hasRows, const QStringList& statedTypes = {});
 
     // Statements say when they run, so cancel() can reach them from another thread.
     void setRunning(SandboxSqlStatement* statement);

@@ -697,6 +697,17 @@ void ObjectName(sqlite3_context* context, int count, sqlite3_value** values) {
     });
 }
 
+// The divisor of '/' and '%' as it is, unless it is zero: the server fails where SQLite would
+// give NULL.
+void Divisor(sqlite3_context* context, int, sqlite3_value** values) {
+    sqlite3_value* value = values[0];
+    const int type = sqlite3_value_numeric_type(value);
+    if ((type == SQLITE_INTEGER && sqlite3_value_int64(value) == 0) ||
+        (type == SQLITE_FLOAT && sqlite3_value_double(value) == 0.0))
+        return sqlite3_result_error(context, "Divide by zero error encountered.", -1);
+    sqlite3_result_value(context, value);
+}
+
 } // namespace
 
 void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host) {
@@ -715,6 +726,7 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host) {
         {"user_name", 0, UserName, false},    {"user_name", 1, UserName, false},
         {"suser_sname", 0, LoginName, false}, {"suser_sname", 1, LoginName, false},
         {"object_id", 1, ObjectId, false},    {"object_name", 1, ObjectName, false},
+        {"tsql_divisor", 1, Divisor, true},
     };
     static int leftMark = 0; // LEFT and RIGHT share a body, told apart by their data
     sqlite3_create_function(db, "tsql_left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &leftMark,

@@ -404,6 +404,7 @@ ESessionError SqliteFailure(const QString& sqliteMessage) {
         {"^(Conversion failed when converting .+)$", 245, "22018", "%1"},
         {"^(Error converting data type .+)$", 8114, "22018", "%1"},
         {"^(Arithmetic overflow error .+)$", 8115, "22003", "%1"},
+        {"^(Divide by zero error encountered\\.)$", 8134, "22012", "%1"},
         {"^('.+' is not a recognized datepart option\\.)$", 155, "42000", "%1"},
         {"^(The sandbox server does not support .+)$", 0, "42000", "%1"},
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vorn::sandbox {
 
@@ -58,6 +59,10 @@ struct SandboxSql {
     QString text;
     // INSERT, UPDATE and DELETE report the rows they changed.
     bool countsRows = false;
+    // A query's result columns whose type the statement says (CONVERT, CAST, DATEADD, ...), in
+    // select list order: the declared type, empty where the statement does not say, "*" for a
+    // `*` or `x.*` (columns in a number the statement does not show).
+    QStringList columnTypes;
     friend bool operator==(const SandboxSql&, const SandboxSql&) = default;
 };
 

@@ -337,7 +337,7 @@ bool SandboxSqlStatement::runQuery(Frame& frame, const BatchStep& step) {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             fail(m_current);
         const QVariantList raw = rc == SQLITE_ROW ? rawRow() : QVariantList();
-        m_columns = m_session->describeColumns(m_current, raw, rc == SQLITE_ROW);
+        m_columns = m_session->describeColumns(m_current, raw, rc == SQLITE_ROW, sql.columnTypes);
         m_fetched = 0;
         m_countFetched = true;
         if (rc == SQLITE_ROW) {

@@ -6,6 +6,7 @@
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
+#include "server/sandbox/SandboxTableCatalog.h"
 #include "server/sandbox/SandboxTableData.h"
 
 #include <QDateTime>
@@ -94,9 +95,8 @@ int FixedLength(const QString& baseType, int precision) {
     return sizes.value(baseType, 0);
 }
 
-// Completes and checks a column as the server would on CREATE TABLE / ALTER TABLE ADD: its
-// datatype must exist, identity needs an integer type, lengths and precisions get their
-// defaults. `tableName` is for the messages.
+} // namespace
+
 ColumnDef NormalizeColumn(SqliteDb& db, ColumnDef column, const QString& tableName) {
     column.name = column.name.trimmed();
     if (column.name.isEmpty())
@@ -148,6 +148,8 @@ ColumnDef NormalizeColumn(SqliteDb& db, ColumnDef column, const QString& tableNa
     }
     return column;
 }
+
+namespace {
 
 void InsertColumn(SqliteDb& db, qint64 tableId, const ColumnDef& column, int position) {
     db.run(QStringLiteral("INSERT INTO sb_columns (object_id, name, position, datatype, length, "
@@ -203,6 +205,8 @@ void InsertIndex(SqliteDb& db, const CatalogTable& table, IndexDef index) {
     CreateDataIndex(db, table, index);
 }
 
+} // namespace
+
 void DeleteIndex(SqliteDb& db, const CatalogTable& table, const IndexDef& index) {
     db.run(QStringLiteral("DELETE FROM sb_indexes WHERE object_id = ? AND name = ?"),
            {table.id, index.name});
@@ -212,6 +216,8 @@ void DeleteIndex(SqliteDb& db, const CatalogTable& table, const IndexDef& index)
                {table.id, index.name});
     DropDataIndex(db, table, index.name);
 }
+
+namespace {
 
 // The column names of a table as the catalog spells them, by lower-cased name, with nullability.
 QHash<QString, std::pair<QString, bool>> TableColumns(SqliteDb& db, qint64 tableId) {
@@ -223,12 +229,16 @@ QHash<QString, std::pair<QString, bool>> TableColumns(SqliteDb& db, qint64 table
     return columns;
 }
 
+} // namespace
+
 bool MentionsColumn(const QString& text, const QString& column) {
     const QRegularExpression word(QStringLiteral("(\\[%1\\]|(?<![\\w@#$])%1(?![\\w@#$]))")
                                       .arg(QRegularExpression::escape(column)),
                                   QRegularExpression::CaseInsensitiveOption);
     return word.match(text).hasMatch();
 }
+
+namespace {
 
 // "CREATE TRIGGER [owner.]name ON ... FOR|AFTER|INSTEAD OF INSERT, UPDATE, DELETE AS ...".
 struct ParsedTrigger {
