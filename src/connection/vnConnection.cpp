@@ -115,6 +115,15 @@ void TssConnection::DoAfterConnect() {
 
 void TssConnection::RefreshDatabases() {
     m_databases.clear();
+    if (m_server && !m_server->Unavailable(Feature::DatabaseSwitch).isEmpty()) {
+        // Where a connection belongs to one database the list comes from master (through the
+        // object model's server-level session), never from names across databases. tempdb
+        // takes no connection of its own there.
+        for (const DatabaseDef& database : m_server->provider()->databases())
+            if (database.name.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) != 0)
+                m_databases.push_back(TssDatabase{this, database.name});
+        return;
+    }
     const ExecuteResult result = ADOConnection()->execute(QString::fromLatin1(kDatabaseListSql));
     if (result.resultSets.isEmpty())
         return;

@@ -90,6 +90,49 @@ QString Value(const ConnectStringItems& items, const char* key) {
     return items.value(QLatin1String(key)).value_or(QString());
 }
 
+// Azure SQL Database's servers, which refuse unencrypted connections.
+bool IsAzureSqlHost(const QString& host) {
+    return host.trimmed().endsWith(QLatin1String(".database.windows.net"), Qt::CaseInsensitive);
+}
+
+// The value of "Authentication" as Microsoft's ODBC driver spells it; raises for a value that
+// driver does not document and for Microsoft Entra methods under FreeTDS, which has no
+// federated authentication. Empty for no value.
+QString AuthenticationFor(const QString& value, bool freeTds, const QString& driver) {
+    static const char* const methods[] = {
+        "SqlPassword",
+        "ActiveDirectoryPassword",
+        "ActiveDirectoryIntegrated",
+        "ActiveDirectoryInteractive",
+        "ActiveDirectoryMsi",
+        "ActiveDirectoryServicePrincipal",
+    };
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    for (const char* method : methods) {
+        if (trimmed.compare(QLatin1String(method), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = QLatin1String(method);
+        if (freeTds && name != QLatin1String("SqlPassword"))
+            throw ESessionError(
+                QStringLiteral("Microsoft Entra authentication (Authentication=%1) needs "
+                               "Microsoft's \"ODBC Driver 18 for SQL Server\"; the configured "
+                               "driver \"%2\" (FreeTDS) can only log in with SQL logins and "
+                               "contained database users.")
+                    .arg(name, driver),
+                OleCode::Generic);
+        return name;
+    }
+    QStringList known;
+    for (const char* method : methods)
+        known.append(QLatin1String(method));
+    throw ESessionError(QStringLiteral("\"%1\" is not an authentication method of this "
+                                       "connection; use one of %2.")
+                            .arg(trimmed, known.join(QStringLiteral(", "))),
+                        OleCode::Generic);
+}
+
 } // namespace
 
 QString QuoteOdbcValue(const QString& value, BraceEscape escape) {
@@ -177,8 +220,17 @@ OdbcConnectString TranslateConnectString(const ResolvedConnection& connection) {
         IsTrue(Value(items, "Integrated Security")) || IsTrue(Value(items, "Trusted_Connection"));
     const QString userName = credentials ? credentials->userName : Value(items, "User ID");
     const QString password = credentials ? credentials->password : Value(items, "Password");
-    const QString database = Value(items, "Initial Catalog");
-    const QString encrypt = Value(items, "Encrypt").trimmed();
+    // "Database" is the OLE DB providers' other name for the catalog.
+    QString database = Value(items, "Initial Catalog");
+    if (database.isEmpty())
+        database = Value(items, "Database");
+    QString encrypt = Value(items, "Encrypt").trimmed();
+    // Azure SQL Database accepts encrypted connections only: a string that does not say gets
+    // encryption rather than a refusal from the server.
+    if (encrypt.isEmpty() && IsAzureSqlHost(ds.host))
+        encrypt = QStringLiteral("yes");
+    const QString authentication =
+        AuthenticationFor(Value(items, "Authentication"), freeTds, driver);
     const QString trust = Value(items, "TrustServerCertificate").trimmed();
 
     // FreeTDS 1.3 (Debian 12) does not read "}}" inside braces as one '}'.
@@ -229,6 +281,8 @@ OdbcConnectString TranslateConnectString(const ResolvedConnection& connection) {
         if (!trust.isEmpty())
             b.add(QStringLiteral("TrustServerCertificate"),
                   IsTrue(trust) ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (!authentication.isEmpty())
+            b.add(QStringLiteral("Authentication"), authentication);
     }
     result.text = b.text();
     return result;

@@ -1,5 +1,7 @@
 #include "data/OdbcError.h"
 
+#include "data/ServerErrorText.h"
+
 #include <sqlucode.h>
 
 namespace vorn {
@@ -90,6 +92,9 @@ void ThrowDiagnostics(QList<Diagnostic> diagnostics, const QString& fallback) {
     QString message = primary ? primary->message : QString();
     if (message.isEmpty())
         message = fallback;
+    else if (const QString explained = ExplainServerError(primary->nativeError, message);
+             !explained.isEmpty())
+        message = explained;
     const quint32 code = MapOleCode(diagnostics);
     // The primary record goes first so sqlState() and nativeError() name it.
     if (primary) {

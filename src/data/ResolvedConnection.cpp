@@ -48,8 +48,10 @@ ResolvedConnection ResolveConnection(const QString& connectString, const Session
 
 ResolvedConnection ResolvedConnection::inDatabase(const QString& database) const {
     ResolvedConnection copy = *this;
-    const bool usesDatabaseKey = !items.contains(QStringLiteral("Initial Catalog")) &&
-                                 items.contains(QStringLiteral("Database"));
+    // ODBC strings know only "Database"; OLE DB strings may use either name.
+    const bool usesDatabaseKey =
+        target == ConnectTarget::Odbc || (!items.contains(QStringLiteral("Initial Catalog")) &&
+                                          items.contains(QStringLiteral("Database")));
     copy.items.set(usesDatabaseKey ? QStringLiteral("Database") : QStringLiteral("Initial Catalog"),
                    database);
     copy.text = copy.items.toString();

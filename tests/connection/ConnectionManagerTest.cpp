@@ -200,5 +200,30 @@ TEST_F(ConnectionManagerTest, BothSessionsGetTheLinkedStringAndTheSettingsInMemo
     EXPECT_EQ(names, QStringList{"Sales"});
 }
 
+// Azure SQL Database: the connection's database list comes from master's catalog through the
+// object model's session there, not from names across databases.
+TEST_F(ConnectionManagerTest, AnAzureSqlDatabaseListsItsDatabasesFromMaster) {
+    TvnRegistration* registration =
+        add(QStringLiteral("Provider=MSOLEDBSQL;Data Source=az.database.windows.net;Initial "
+                           "Catalog=sales;User ID=ann"));
+    const auto script = test::SessionScript::create();
+    script->answerServer(QStringLiteral("12.0.2000.8"), QStringLiteral("az"), QStringLiteral("ann"),
+                         5, QStringLiteral("sales"));
+    script->answer(
+        QStringLiteral("FROM sys.databases"), {QStringLiteral("name")},
+        {{QStringLiteral("master")}, {QStringLiteral("sales")}, {QStringLiteral("tempdb")}});
+    manager.SetSessionOpener(script->opener());
+
+    auto* connection = qobject_cast<TssConnection*>(manager.Open(registration));
+    ASSERT_TRUE(connection);
+    QStringList names;
+    GetDatabaseNames(connection, names);
+    EXPECT_EQ(names, (QStringList{"master", "sales"}));
+    EXPECT_TRUE(script->callsWith(QStringLiteral("has_dbaccess")).isEmpty());
+    const auto lists = script->callsWith(QStringLiteral("FROM sys.databases"));
+    ASSERT_FALSE(lists.isEmpty());
+    EXPECT_TRUE(lists.last().session.contains(QLatin1String("Initial Catalog=master")));
+}
+
 } // namespace
 } // namespace vorn

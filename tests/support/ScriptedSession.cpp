@@ -8,12 +8,13 @@ namespace {
 
 class ScriptedStatement final : public Statement {
 public:
-    ScriptedStatement(std::shared_ptr<SessionScript> script, QString text)
+    ScriptedStatement(std::shared_ptr<SessionScript> script, QString text, QString session)
         : m_script(std::move(script))
-        , m_text(std::move(text)) {}
+        , m_text(std::move(text))
+        , m_session(std::move(session)) {}
 
     void execute(const QVariantList& parameters) override {
-        m_script->calls.append({m_text, parameters});
+        m_script->calls.append({m_text, parameters, m_session});
         EXPECT_EQ(CountParameterMarkers(m_text), parameters.size())
             << "values for the markers of: " << m_text.toStdString();
         const SessionScript::Answer& answer = m_script->answerFor(m_text);
@@ -53,6 +54,7 @@ public:
 private:
     std::shared_ptr<SessionScript> m_script;
     QString m_text;
+    QString m_session;
     QList<SessionScript::Result> m_results;
     QList<Diagnostic> m_messages;
     qsizetype m_index = 0;
@@ -90,11 +92,13 @@ void SessionScript::fail(const QString& fragment, const ESessionError& error) {
 }
 
 void SessionScript::answerServer(const QString& productVersion, const QString& serverName,
-                                 const QString& login) {
+                                 const QString& login, const QVariant& engineEdition,
+                                 const QString& currentDatabase) {
     answer(QStringLiteral("SERVERPROPERTY('ProductVersion')"),
            {QStringLiteral("product_version"), QStringLiteral("server_name"),
-            QStringLiteral("login_name")},
-           {{productVersion, serverName, login}});
+            QStringLiteral("login_name"), QStringLiteral("engine_edition"),
+            QStringLiteral("current_db")},
+           {{productVersion, serverName, login, engineEdition, currentDatabase}});
 }
 
 SessionScript::Opener SessionScript::opener() {
@@ -106,10 +110,12 @@ SessionScript::Opener SessionScript::opener() {
         script->lastConnectString = connection.text;
         script->lastCredentials = connection.credentials;
         script->lastOptions = connection.options;
-        if (script->openError)
+        if (script->openError &&
+            (script->openErrorWhen.isEmpty() ||
+             connection.text.contains(script->openErrorWhen, Qt::CaseInsensitive)))
             throw *script->openError;
         ++script->sessionsOpened;
-        return std::make_unique<ScriptedSession>(script);
+        return std::make_unique<ScriptedSession>(script, connection.text);
     };
 }
 
@@ -134,8 +140,9 @@ const SessionScript::Answer& SessionScript::answerFor(const QString& text) const
 ScriptedSession::ScriptedSession()
     : m_script(SessionScript::create()) {}
 
-ScriptedSession::ScriptedSession(std::shared_ptr<SessionScript> script)
-    : m_script(std::move(script)) {}
+ScriptedSession::ScriptedSession(std::shared_ptr<SessionScript> script, QString connectString)
+    : m_script(std::move(script))
+    , m_connectString(std::move(connectString)) {}
 
 ScriptedSession::~ScriptedSession() {
     close();
@@ -144,7 +151,7 @@ ScriptedSession::~ScriptedSession() {
 std::unique_ptr<Statement> ScriptedSession::prepare(const QString& text) {
     if (!m_open)
         throw ESessionError(QStringLiteral("The connection is closed."), OleCode::Generic);
-    return std::make_unique<ScriptedStatement>(m_script, text);
+    return std::make_unique<ScriptedStatement>(m_script, text, m_connectString);
 }
 
 void ScriptedSession::close() {

@@ -17,6 +17,7 @@ public:
     struct Call {
         QString text;
         QVariantList parameters;
+        QString session; // the connection string of the session that ran it
     };
     // One result of a statement: rows (with columns) or, when columns is empty, a count of rows
     // affected (-1: none reported).
@@ -44,9 +45,11 @@ public:
                 const QList<Diagnostic>& messages = {});
     // Statements containing `fragment` fail with `error`.
     void fail(const QString& fragment, const ESessionError& error);
-    // What a 2000 or a 2019 server answers at connect.
+    // What a server answers at connect: a 2000 or a 2019 SQL Server, or with engineEdition 5
+    // Azure SQL Database and 8 Managed Instance (NULL: a server that does not know the property).
     void answerServer(const QString& productVersion, const QString& serverName,
-                      const QString& login);
+                      const QString& login, const QVariant& engineEdition = 3,
+                      const QString& currentDatabase = QStringLiteral("master"));
 
     // Opens sessions over this script; fails with openError when one is set.
     Opener opener();
@@ -63,6 +66,8 @@ public:
     std::optional<Credentials> lastCredentials;
     std::optional<SessionOptions> lastOptions;
     std::optional<ESessionError> openError;
+    // When set, openError fails only the sessions whose connection string contains it.
+    QString openErrorWhen;
 
     // Finds the answer for a statement; a statement nobody scripted fails the test.
     const Answer& answerFor(const QString& text) const;
@@ -73,7 +78,7 @@ public:
 class ScriptedSession final : public Session {
 public:
     ScriptedSession(); // with a script of its own
-    explicit ScriptedSession(std::shared_ptr<SessionScript> script);
+    explicit ScriptedSession(std::shared_ptr<SessionScript> script, QString connectString = {});
     ~ScriptedSession() override;
 
     SessionScript& script() { return *m_script; }
@@ -86,6 +91,7 @@ public:
 
 private:
     std::shared_ptr<SessionScript> m_script;
+    QString m_connectString;
     bool m_open = true;
 };
 

@@ -73,13 +73,18 @@ void TsqlProvider::drop(ObjectKind kind, const ObjectRef& ref) {
         changeIn(kMaster, Stmt::DropLogin, {QuoteName(ref.name)}, name);
         return;
     case ObjectKind::Database:
+        forgetDatabaseSession(ref.name);
         changeIn(kMaster, Stmt::DropDatabase, {QuoteName(ref.name)});
         return;
     case ObjectKind::FileGroup:
+        require(Feature::FileGroupChanges, QStringLiteral("Dropping file groups"));
         changeIn(kMaster, Stmt::DropFileGroup, {QuoteName(ref.database), QuoteName(ref.name)});
         return;
     case ObjectKind::DBFile:
     case ObjectKind::LogFile:
+        require(kind == ObjectKind::LogFile ? Feature::LogFileChanges : Feature::DataFileChanges,
+                kind == ObjectKind::LogFile ? QStringLiteral("Removing log files")
+                                            : QStringLiteral("Removing data files"));
         changeIn(kMaster, Stmt::DropFile, {QuoteName(ref.database), QuoteName(ref.name)});
         return;
     default:
@@ -122,13 +127,15 @@ void TsqlProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property p
                   value.toBool() ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")});
         return;
     case Property::FileGroupDefault:
+        require(Feature::FileGroupChanges, QStringLiteral("Changing file groups"));
         // A file group stops being the default only when another becomes it.
         if (value.toBool())
             changeIn(kMaster, Stmt::SetFileGroupDefault,
                      {QuoteName(ref.database), QuoteName(ref.name)});
         return;
     case Property::FileGroupReadOnly: {
-        const bool modern = m_info.majorVersion >= 9;
+        require(Feature::FileGroupChanges, QStringLiteral("Changing file groups"));
+        const bool modern = dialectVersion() >= 9;
         const QString option =
             value.toBool() ? (modern ? QStringLiteral("READ_ONLY") : QStringLiteral("READONLY"))
                            : (modern ? QStringLiteral("READ_WRITE") : QStringLiteral("READWRITE"));
@@ -146,6 +153,7 @@ void TsqlProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property p
                  {{"@name", ref.name}, {"@value", value.toString()}});
         return;
     case Property::DenyNTLogin:
+        require(Feature::WindowsLogins);
         changeIn(kMaster, value.toBool() ? Stmt::DenyLogin : Stmt::GrantLogin,
                  {QuoteName(ref.name)}, name);
         return;

@@ -124,7 +124,7 @@ void TsqlProvider::createIndex(const ObjectRef& table, const IndexDef& index) {
     const QString clustered = (index.type & IndexType::Clustered) != 0
                                   ? QStringLiteral("CLUSTERED")
                                   : QStringLiteral("NONCLUSTERED");
-    const bool modern = m_info.majorVersion >= 9;
+    const bool modern = dialectVersion() >= 9;
     QStringList options;
     const auto option = [&](const char* name, bool on) {
         if (on)
@@ -243,10 +243,12 @@ void TsqlProvider::createUserDatatype(const QString& database, const UserDatatyp
 }
 
 void TsqlProvider::createFileGroup(const QString& database, const FileGroupDef& fileGroup) {
+    require(Feature::FileGroupChanges, QStringLiteral("Creating file groups"));
     changeIn(kMaster, Stmt::CreateFileGroup, {QuoteName(database), QuoteName(fileGroup.name)});
 }
 
 void TsqlProvider::addDataFile(const QString& database, const DBFileDef& file) {
+    require(Feature::DataFileChanges, QStringLiteral("Adding data files"));
     changeIn(kMaster, Stmt::AddDataFile,
              {QuoteName(database), FileClause(file),
               IsPrimaryGroup(file.fileGroup)
@@ -255,11 +257,18 @@ void TsqlProvider::addDataFile(const QString& database, const DBFileDef& file) {
 }
 
 void TsqlProvider::addLogFile(const QString& database, const DBFileDef& file) {
+    require(Feature::LogFileChanges, QStringLiteral("Adding log files"));
     changeIn(kMaster, Stmt::AddLogFile, {QuoteName(database), FileClause(file)});
 }
 
 void TsqlProvider::createDatabase(const DatabaseDef& database, const QList<DBFileDef>& dataFiles,
                                   const QList<DBFileDef>& logFiles) {
+    // Where the server places the files itself, a database is created without naming any.
+    if (!dataFiles.isEmpty())
+        require(Feature::DataFileChanges,
+                QStringLiteral("Naming the data files of a new database"));
+    if (!logFiles.isEmpty())
+        require(Feature::LogFileChanges, QStringLiteral("Naming the log files of a new database"));
     // The primary group's files first, then each further group with its own.
     QString on;
     QStringList primary;

@@ -7,6 +7,7 @@
 #include "server/tsql/TsqlStatements.h"
 
 #include <QMap>
+#include <algorithm>
 
 namespace vorn::tsql {
 
@@ -198,23 +199,81 @@ QueryResults TsqlProvider::enumerate(ObjectKind kind, const ObjectRef& ref, Enum
                         OleCode::NotImplemented);
 }
 
-QueryResults TsqlProvider::loginDatabaseRoles(const QString& login) {
-    Session& link = session();
-    const QList<ResultSet> sets = Sets(link.execute(statement(Stmt::LoginDatabaseRoles),
-                                                    {login.isNull() ? QStringLiteral("") : login}));
+namespace {
+
+// The first result's flag says whether the login asked for exists.
+void CheckLoginExists(const QList<ResultSet>& sets, const QString& login) {
     if (!sets.isEmpty() && !sets[0].rows.isEmpty() && !Flag(sets[0].rows.first(), 0)) {
         const QString message =
             QStringLiteral("'%1' is not a valid login or you do not have permission.").arg(login);
         throw ESessionError(message, OleCode::Generic,
                             {Diagnostic{QStringLiteral("42000"), 15007, message}});
     }
+}
+
+QueryResults LoginRoleResults(const QList<QStringList>& rows) {
     QueryResults results({QStringLiteral("login"), QStringLiteral("database"),
                           QStringLiteral("user"), QStringLiteral("role")},
                          {});
+    for (const QStringList& row : rows)
+        results.appendRow({row[0], row[1], row[2], row[3]});
+    return results;
+}
+
+} // namespace
+
+QueryResults TsqlProvider::loginDatabaseRoles(const QString& login) {
+    const QString value = login.isNull() ? QStringLiteral("") : login;
+    if (m_databaseSessions)
+        return loginDatabaseRolesByDatabase(value);
+    Session& link = session();
+    const QList<ResultSet> sets = Sets(link.execute(statement(Stmt::LoginDatabaseRoles), {value}));
+    CheckLoginExists(sets, login);
+    QList<QStringList> rows;
     if (sets.size() > 1)
         for (const Row& row : sets[1].rows)
-            results.appendRow({Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3)});
-    return results;
+            rows.append({Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3)});
+    return LoginRoleResults(rows);
+}
+
+QueryResults TsqlProvider::loginDatabaseRolesByDatabase(const QString& login) {
+    // Master knows the logins, each database its users: users are matched to logins by SID.
+    const QList<ResultSet> sets =
+        Sets(session().execute(statement(Stmt::LoginDatabaseRoles), {login}));
+    CheckLoginExists(sets, login);
+    QHash<QString, QString> loginOfSid;
+    if (sets.size() > 1)
+        for (const Row& row : sets[1].rows)
+            loginOfSid.insert(Text(row, 1).toUpper(), Text(row, 0));
+    QList<QStringList> rows;
+    if (loginOfSid.isEmpty())
+        return LoginRoleResults(rows);
+    for (const DatabaseDef& database : databases()) {
+        // tempdb takes no connections of its own; a database offline has nothing to read.
+        if (database.status != 0 ||
+            database.name.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+            continue;
+        QList<Row> found;
+        try {
+            found =
+                rowsIn(database.name, Stmt::DatabaseLoginRoles, {{"@name", QStringLiteral("")}});
+        } catch (const ESessionError&) {
+            continue; // a database the login has no user in, as the server-side walk skips it
+        }
+        for (const Row& row : found) {
+            const QString owner = loginOfSid.value(Text(row, 0).toUpper());
+            if (!owner.isEmpty())
+                rows.append({owner, database.name, Text(row, 1), Text(row, 2)});
+        }
+    }
+    // In the order the server-side walk answers: login, database, role.
+    std::stable_sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
+        for (const qsizetype i : {0, 1, 3})
+            if (const int order = a[i].compare(b[i], Qt::CaseInsensitive); order != 0)
+                return order < 0;
+        return false;
+    });
+    return LoginRoleResults(rows);
 }
 
 } // namespace vorn::tsql

@@ -76,6 +76,7 @@ QString TsqlProvider::maintain(ObjectKind kind, const ObjectRef& ref, Maintenanc
         return Report(
             executeIn(ref.database, Stmt::CheckIndex, {{"@table", table}, {"@name", ref.name}}));
     case Maintenance::CheckFileGroup:
+        require(Feature::CheckFileGroup);
         return Report(
             executeIn(ref.database, Stmt::CheckFileGroup,
                       {{"@name", ref.name}, {"@dataonly", args.value(0).toBool() ? 1 : 0}}));
@@ -184,7 +185,7 @@ qint64 TsqlProvider::exportData(ObjectKind kind, const ObjectRef& ref, const Bul
     const QString text =
         callIn(ref.database, FillNames(statement(Stmt::ExportRows), {TwoPart(ref.owner, ref.name)}),
                {}, parameters);
-    const std::unique_ptr<Statement> rowsOf = session().open(text, parameters);
+    const std::unique_ptr<Statement> rowsOf = sessionIn(ref.database).open(text, parameters);
     return ExportStatementRows(*rowsOf, exporter);
 }
 

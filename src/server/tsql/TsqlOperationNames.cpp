@@ -182,12 +182,13 @@ QString ServerVersionText(int majorVersion) {
     return QStringLiteral("SQL Server %1.0").arg(majorVersion);
 }
 
-QString NotAvailableMessage(const char* statementName, int majorVersion) {
+QString NotAvailableMessage(const char* statementName, int majorVersion, ServerEngine engine) {
     QString operation = OperationText(statementName);
     if (operation.isEmpty())
         operation = QStringLiteral("The operation '%1'").arg(QString::fromUtf8(statementName));
     return QStringLiteral("%1 is not available on %2.")
-        .arg(operation, ServerVersionText(majorVersion));
+        .arg(operation, engine == ServerEngine::SqlServer ? ServerVersionText(majorVersion)
+                                                          : EngineDisplayName(engine));
 }
 
 } // namespace vorn::tsql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ProviderTypes.h"
+
 #include <QString>
 
 namespace vorn::tsql {
@@ -12,7 +14,9 @@ QString OperationText(const char* statementName);
 QString ServerVersionText(int majorVersion);
 
 // The message for a statement the connected version lacks: "Renaming a login is not available
-// on SQL Server 2000 (8.0)."
-QString NotAvailableMessage(const char* statementName, int majorVersion);
+// on SQL Server 2000 (8.0)."; on an Azure engine, whose versions mean nothing to users, the
+// engine alone: "... is not available on Azure SQL Database."
+QString NotAvailableMessage(const char* statementName, int majorVersion,
+                            ServerEngine engine = ServerEngine::SqlServer);
 
 } // namespace vorn::tsql

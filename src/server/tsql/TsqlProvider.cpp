@@ -56,6 +56,25 @@ int TsqlProvider::MajorVersionOf(const QString& productVersion) {
     return ok && version > 0 ? version : 0;
 }
 
+std::optional<ServerEngine> TsqlProvider::EngineOfEdition(const QVariant& engineEdition) {
+    // Servers before 2005 may answer NULL for properties they do not know: SQL Server.
+    if (engineEdition.isNull() || !engineEdition.isValid() ||
+        engineEdition.toString().trimmed().isEmpty())
+        return ServerEngine::SqlServer;
+    switch (engineEdition.toInt()) {
+    case 5:
+        return ServerEngine::SqlDatabase;
+    case 8:
+        return ServerEngine::ManagedInstance;
+    case 6:  // Synapse dedicated SQL pool
+    case 7:  // Stretch Database
+    case 11: // Synapse serverless SQL pool
+        return std::nullopt;
+    default: // 1-4 editions of SQL Server, 9 SQL Edge, 10 Arc-managed instances
+        return ServerEngine::SqlServer;
+    }
+}
+
 ServerInfo TsqlProvider::connect(const QString& login, const QString& password, bool loginSecure) {
     disconnect();
     ResolvedConnection connection = m_connection;
@@ -63,8 +82,8 @@ ServerInfo TsqlProvider::connect(const QString& login, const QString& password, 
     if (!loginSecure)
         connection.credentials = Credentials{login, password};
     std::unique_ptr<Session> session = m_opener(connection);
-    // The properties are read the same way on every version; the version read decides the
-    // dialect of everything after.
+    // The properties are read the same way on every version and engine; the engine and version
+    // read decide the dialect of everything after.
     const ExecuteResult result =
         session->execute(StatementRegistry::instance().resolve(Stmt::ServerProperties, 0));
     Row row;
@@ -79,7 +98,20 @@ ServerInfo TsqlProvider::connect(const QString& login, const QString& password, 
     info.name = Text(row, 1);
     info.loginName = Text(row, 2);
     info.loginSecure = loginSecure;
-    if (info.majorVersion < OldestMajorVersion) {
+    const std::optional<ServerEngine> engine = EngineOfEdition(row.value(3));
+    if (!engine) {
+        session->close();
+        throw EOleException(
+            QStringLiteral("This server is an Azure Synapse Analytics pool or another engine "
+                           "(engine edition %1) that this program does not support; connect to "
+                           "SQL Server, Azure SQL Database or Azure SQL Managed Instance.")
+                .arg(row.value(3).toInt()),
+            OleCode::Generic);
+    }
+    info.engine = *engine;
+    // Azure version numbers are not comparable with SQL Server's (12 there is newer than 16
+    // here): only SQL Server's are checked.
+    if (info.engine == ServerEngine::SqlServer && info.majorVersion < OldestMajorVersion) {
         session->close();
         throw EOleException(
             QStringLiteral("SQL Server version %1 is not supported; SQL Server 2000 (version 8) "
@@ -88,12 +120,41 @@ ServerInfo TsqlProvider::connect(const QString& login, const QString& password, 
                                                    : info.productVersion),
             OleCode::Generic);
     }
-    m_session = std::move(session);
     m_info = info;
+    if (!unavailable(Feature::DatabaseSwitch).isEmpty())
+        session = openServerSession(connection, std::move(session), Text(row, 4));
+    m_session = std::move(session);
     return info;
 }
 
+std::unique_ptr<Session> TsqlProvider::openServerSession(const ResolvedConnection& connection,
+                                                         std::unique_ptr<Session> first,
+                                                         const QString& firstDatabase) {
+    // Server-level objects live in master; the session connect opened serves its own database.
+    m_databaseSessions = std::make_unique<DatabaseSessions>(connection, m_opener);
+    const QString master = QStringLiteral("master");
+    m_serverDatabase = master;
+    if (firstDatabase.isEmpty() || firstDatabase.compare(master, Qt::CaseInsensitive) == 0)
+        return first;
+    std::unique_ptr<Session> inMaster;
+    try {
+        inMaster = m_opener(connection.inDatabase(master));
+    } catch (const ESessionError&) {
+        // A contained user exists only in its own database: that database is the whole server.
+        m_serverDatabase = firstDatabase;
+        m_onlyDatabase = firstDatabase;
+        return first;
+    }
+    m_databaseSessions->adopt(firstDatabase, std::move(first));
+    return inMaster;
+}
+
 void TsqlProvider::disconnect() {
+    if (m_databaseSessions)
+        m_databaseSessions->closeAll();
+    m_databaseSessions.reset();
+    m_serverDatabase.clear();
+    m_onlyDatabase.clear();
     if (m_session)
         m_session->close();
     m_session.reset();
@@ -110,8 +171,15 @@ Session& TsqlProvider::session() {
     return *m_session;
 }
 
+Session& TsqlProvider::sessionIn(const QString& database) {
+    Session& server = session();
+    if (!m_databaseSessions || database.compare(m_serverDatabase, Qt::CaseInsensitive) == 0)
+        return server;
+    return m_databaseSessions->session(database);
+}
+
 QString TsqlProvider::statement(const char* name) const {
-    return StatementRegistry::instance().resolve(name, m_info.majorVersion);
+    return StatementRegistry::instance().resolve(name, dialectVersion(), m_info.engine);
 }
 
 QList<Row> TsqlProvider::rows(const char* name, const QVariantList& parameters) {
@@ -135,7 +203,7 @@ ExecuteResult TsqlProvider::changeIn(const QString& database, const char* name,
 
 ExecuteResult TsqlProvider::executeTextIn(const QString& database, const QString& statementText,
                                           const Values& values) {
-    Session& link = session();
+    Session& link = sessionIn(database);
     QVariantList parameters;
     const QString text = callIn(database, statementText, values, parameters);
     return link.execute(text, parameters);
@@ -143,7 +211,7 @@ ExecuteResult TsqlProvider::executeTextIn(const QString& database, const QString
 
 QString TsqlProvider::callIn(const QString& database, const QString& statementText,
                              const Values& values, QVariantList& parameters) const {
-    QString text = statement(Stmt::InDatabase).arg(QuoteName(database));
+    QString text = FillNames(statement(Stmt::InDatabase), {QuoteName(database)});
     text += QStringLiteral(" N'%1'").arg(
         QString(statementText).replace(QLatin1Char('\''), QStringLiteral("''")));
     QStringList declarations;
@@ -154,11 +222,10 @@ QString TsqlProvider::callIn(const QString& database, const QString& statementTe
         // nvarchar(max); 2000 has ntext for them.
         const bool longText = !number && value.toString().size() > 4000;
         declarations.append(QLatin1String(valueName) +
-                            (number ? QStringLiteral(" int")
-                             : longText
-                                 ? (m_info.majorVersion >= 9 ? QStringLiteral(" nvarchar(max)")
-                                                             : QStringLiteral(" ntext"))
-                                 : QStringLiteral(" nvarchar(4000)")));
+                            (number     ? QStringLiteral(" int")
+                             : longText ? (dialectVersion() >= 9 ? QStringLiteral(" nvarchar(max)")
+                                                                 : QStringLiteral(" ntext"))
+                                        : QStringLiteral(" nvarchar(4000)")));
         markers.append(QStringLiteral("?"));
         parameters.append(value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0)
                                                             : value);
@@ -196,7 +263,9 @@ QList<DatabaseDef> TsqlProvider::databases(const NameFilter& filter) {
         def.isOwner = def.userName.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
         def.fixedRoleMask = row.value(9).toInt();
         def.privilegeMask = row.value(10).toInt();
-        list.append(def);
+        // A contained user's database lists master too, which that user cannot open.
+        if (m_onlyDatabase.isEmpty() || def.name.compare(m_onlyDatabase, Qt::CaseInsensitive) == 0)
+            list.append(def);
     }
     return list;
 }

@@ -3,6 +3,8 @@
 #include "data/ResolvedConnection.h"
 #include "data/Session.h"
 #include "server/Provider.h"
+#include "server/tsql/DatabaseSessions.h"
+#include "server/tsql/TsqlStatements.h"
 
 #include <functional>
 #include <memory>
@@ -32,9 +34,11 @@ public:
     ServerInfo connect(const QString& login, const QString& password, bool loginSecure) override;
     void disconnect() override;
     bool isConnected() const override;
-    // SQL Server 2000 (major version 8) gets the legacy forms; every later version the modern.
+    QString unavailable(Feature feature) const override;
+    // SQL Server 2000 (major version 8) gets the legacy forms; every later version and the Azure
+    // engines the modern.
     ScriptDialect scriptDialect() const override {
-        return m_info.majorVersion < 9 ? ScriptDialect::Sql2000 : ScriptDialect::Sql2005;
+        return dialectVersion() < 9 ? ScriptDialect::Sql2000 : ScriptDialect::Sql2005;
     }
 
     QList<DatabaseDef> databases(const NameFilter& filter = {}) override;
@@ -117,9 +121,38 @@ public:
     // The major version of "8.00.2039", "16.0.1000.6": 8, 16; 0 when the text does not start
     // with a number.
     static int MajorVersionOf(const QString& productVersion);
+    // The engine of a SERVERPROPERTY('EngineEdition') value: NULL and 1-4, 9 (and editions not
+    // known here) SQL Server, 5 Azure SQL Database, 8 Managed Instance; none for the engines
+    // this program does not talk to (6 and 11 Synapse pools, 7 Stretch Database).
+    static std::optional<ServerEngine> EngineOfEdition(const QVariant& engineEdition);
 
 private:
+    // Raises the feature's message (or "<what> is not available on <engine>.") with
+    // OleCode::NotImplemented when the server lacks it; called before anything is sent.
+    void require(Feature feature, const QString& what = {}) const;
+    // The major version statements are chosen by: the server's own on SQL Server, the newest
+    // dialect on the Azure engines, whose version numbers are counted apart.
+    int dialectVersion() const {
+        return m_info.engine == ServerEngine::SqlServer ? m_info.majorVersion : NewestMajorVersion;
+    }
+    // The server-level session: in master (or, on Azure SQL Database for a login that cannot
+    // open master, in the login's own database).
     Session& session();
+    // On a server that binds a connection to one database: the server-level session in master
+    // (the first session is kept for its own database), or the first session itself when master
+    // cannot be opened.
+    std::unique_ptr<Session> openServerSession(const ResolvedConnection& connection,
+                                               std::unique_ptr<Session> first,
+                                               const QString& firstDatabase);
+    // The session a per-database statement runs on: the server-level one where one connection
+    // reaches every database, else that database's own.
+    Session& sessionIn(const QString& database);
+    // Closes this provider's own session in `database` so it does not keep the database in use
+    // while it is dropped or renamed.
+    void forgetDatabaseSession(const QString& database) {
+        if (m_databaseSessions)
+            m_databaseSessions->close(database);
+    }
     QString statement(const char* name) const;
     // The rows of the first result that has columns.
     QList<Row> rows(const char* name, const QVariantList& parameters = {});
@@ -146,6 +179,8 @@ private:
                                      const NameFilter& filter);
     // Every login's (or one login's) database role memberships across the databases.
     QueryResults loginDatabaseRoles(const QString& login);
+    // The same where every database is read through its own session.
+    QueryResults loginDatabaseRolesByDatabase(const QString& login);
     // The rows of a table's child list and, for the lists that have one, its second result.
     ExecuteResult tableChildren(const char* name, const ObjectRef& table);
 
@@ -153,6 +188,11 @@ private:
     SessionOpener m_opener;
     std::unique_ptr<Session> m_session; // owned; open while connected
     ServerInfo m_info;
+    // Azure SQL Database only: a session per database, and the database m_session is in.
+    std::unique_ptr<DatabaseSessions> m_databaseSessions;
+    QString m_serverDatabase;
+    // Set when master could not be opened (a contained user): the one database listed.
+    QString m_onlyDatabase;
 };
 
 } // namespace vorn::tsql

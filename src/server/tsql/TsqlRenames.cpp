@@ -63,6 +63,7 @@ void TsqlProvider::rename(ObjectKind kind, const ObjectRef& ref, const QString& 
         spRename(Parts({ref.owner, ref.name}), "USERDATATYPE");
         return;
     case ObjectKind::Database:
+        forgetDatabaseSession(ref.name);
         changeIn(kMaster, Stmt::RenameDatabase, {QuoteName(ref.name), QuoteName(newName)},
                  {{"@name", ref.name}, {"@newname", newName}});
         return;
@@ -77,11 +78,14 @@ void TsqlProvider::rename(ObjectKind kind, const ObjectRef& ref, const QString& 
                  {{"@name", ref.name}});
         return;
     case ObjectKind::FileGroup:
+        require(Feature::FileGroupChanges, QStringLiteral("Renaming file groups"));
         changeIn(kMaster, Stmt::RenameFileGroup,
                  {QuoteName(ref.database), QuoteName(ref.name), QuoteName(newName)});
         return;
     case ObjectKind::DBFile:
     case ObjectKind::LogFile:
+        require(kind == ObjectKind::LogFile ? Feature::LogFileChanges : Feature::DataFileChanges,
+                QStringLiteral("Renaming files"));
         changeIn(kMaster, Stmt::RenameFile,
                  {QuoteName(ref.database), Literal(ref.name), Literal(newName)});
         return;

@@ -18,6 +18,8 @@ QString Value(const QString& text) {
 } // namespace
 
 void TsqlProvider::createLogin(const LoginDef& login) {
+    if (login.type != 2)
+        require(Feature::WindowsLogins);
     const QString database =
         login.defaultDatabase.isEmpty() ? QStringLiteral("master") : login.defaultDatabase;
     changeIn(kMaster, Stmt::CreateLogin, {},

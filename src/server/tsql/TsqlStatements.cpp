@@ -177,7 +177,9 @@ ORDER BY p.name;)sql";
 const char kServerProperties[] =
     R"sql(SELECT CAST(SERVERPROPERTY('ProductVersion') AS nvarchar(128)) AS product_version,
        ISNULL(@@SERVERNAME, CAST(SERVERPROPERTY('ServerName') AS nvarchar(128))) AS server_name,
-       SUSER_SNAME() AS login_name;)sql";
+       SUSER_SNAME() AS login_name,
+       CAST(SERVERPROPERTY('EngineEdition') AS int) AS engine_edition,
+       DB_NAME() AS current_db;)sql";
 
 const StatementRegistry::Entry kEntries[] = {
     {Stmt::ServerProperties, 0, kServerProperties},
@@ -217,7 +219,10 @@ QString FillNames(const QString& text, const QStringList& parts) {
 }
 
 QList<int> SupportedMajorVersions() {
-    return {8, 9, 10, 11, 12, 13, 14, 15, 16};
+    QList<int> versions;
+    for (int version = OldestMajorVersion; version <= NewestMajorVersion; ++version)
+        versions.append(version);
+    return versions;
 }
 
 const StatementRegistry& StatementRegistry::instance() {
@@ -237,35 +242,46 @@ QList<std::span<const StatementRegistry::Entry>> Tables() {
             EnumerationStatements(),
             ChangeStatements(),
             MaintenanceStatements(),
-            CreateStatements()};
+            CreateStatements(),
+            SqlDatabaseStatements()};
 }
 
 } // namespace
 
-QString StatementRegistry::resolve(const char* name, int majorVersion) const {
+QString StatementRegistry::resolve(const char* name, int majorVersion, ServerEngine engine) const {
+    // The engine's own text wins over the general one whatever their minimum versions.
     const Entry* best = nullptr;
+    const Entry* bestGeneral = nullptr;
     bool known = false;
     for (const auto& table : Tables())
         for (const Entry& entry : table) {
             if (std::strcmp(entry.name, name) != 0)
                 continue;
             known = true;
-            if (entry.minimumVersion <= majorVersion &&
-                (!best || entry.minimumVersion > best->minimumVersion))
-                best = &entry;
+            if (entry.minimumVersion > majorVersion)
+                continue;
+            const Entry*& slot = !entry.engine ? bestGeneral : best;
+            if (entry.engine && *entry.engine != engine)
+                continue;
+            if (!slot || entry.minimumVersion > slot->minimumVersion)
+                slot = &entry;
         }
     if (!best)
+        best = bestGeneral;
+    if (!best)
         throw EOleException(
-            known ? NotAvailableMessage(name, majorVersion)
+            known ? NotAvailableMessage(name, majorVersion, engine)
                   : QStringLiteral("There is no statement named '%1'.").arg(QLatin1String(name)),
             known ? OleCode::NotImplemented : OleCode::Generic);
     return QString::fromUtf8(best->text);
 }
 
-QStringList StatementRegistry::names() const {
+QStringList StatementRegistry::names(ServerEngine engine) const {
     QStringList list;
     for (const auto& table : Tables())
         for (const Entry& entry : table) {
+            if (entry.engine && *entry.engine != engine)
+                continue;
             const QString name = QLatin1String(entry.name);
             if (!list.contains(name))
                 list.append(name);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "server/ProviderTypes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <span>
 
 namespace vorn::tsql {
@@ -104,6 +107,12 @@ inline constexpr const char* LoginServerRoles = "LoginServerRoles";
 // login, database, user, role of every database role membership in the databases the
 // connected login can enter.
 inline constexpr const char* LoginDatabaseRoles = "LoginDatabaseRoles";
+// Where each database is read through its own session (Azure SQL Database) its text reads
+// master only: whether that login exists, then name and SID (hex text, "0x...") of the logins;
+// DatabaseLoginRoles then reads each database.
+// Per database, @name (a user's login SID as hex text, '' for all): the database role
+// memberships of the users that have a login SID, as sid (hex text), user, role.
+inline constexpr const char* DatabaseLoginRoles = "DatabaseLoginRoles";
 inline constexpr const char* FileGroupFiles = "FileGroupFiles";
 inline constexpr const char* FileGroupObjects = "FileGroupObjects";
 inline constexpr const char* DatabaseFileGroups = "DatabaseFileGroups";
@@ -199,26 +208,32 @@ inline constexpr const char* CreateDatabase = "CreateDatabase";
 // Major versions this program talks to: 8 (2000) to 16 (2022). Newer servers get the newest
 // statements.
 inline constexpr int OldestMajorVersion = 8;
+inline constexpr int NewestMajorVersion = 16;
 QList<int> SupportedMajorVersions();
 
-// Every statement the T-SQL provider sends, keyed by name and the minimum server major version
-// it needs, so a dialect is chosen by looking a statement up rather than by branching on the
-// version where it is sent.
+// Every statement the T-SQL provider sends, keyed by name, the minimum server major version it
+// needs and, for the few that differ there, the engine, so a dialect is chosen by looking a
+// statement up rather than by branching on the version or engine where it is sent.
 class StatementRegistry {
 public:
     struct Entry {
         const char* name;
         int minimumVersion;
         const char* text;
+        // The one engine this text is for; none: every engine that has no text of its own.
+        std::optional<ServerEngine> engine = std::nullopt;
     };
 
     static const StatementRegistry& instance();
 
-    // The text of `name` for a server of the given major version. Raises EOleException when the
-    // name is unknown or has no text for that version.
-    QString resolve(const char* name, int majorVersion) const;
-    // Every registered name, each once, in registration order.
-    QStringList names() const;
+    // The text of `name` for a server of the given major version and engine: the engine's own
+    // text when it has one for that version, else the text for every engine. Raises
+    // EOleException when the name is unknown or has no text there.
+    QString resolve(const char* name, int majorVersion,
+                    ServerEngine engine = ServerEngine::SqlServer) const;
+    // Every name with a text for `engine` (its own or the general one), each once, in
+    // registration order.
+    QStringList names(ServerEngine engine = ServerEngine::SqlServer) const;
 
 private:
     StatementRegistry() = default;
@@ -233,6 +248,7 @@ std::span<const StatementRegistry::Entry> EnumerationStatements();
 std::span<const StatementRegistry::Entry> ChangeStatements();
 std::span<const StatementRegistry::Entry> MaintenanceStatements();
 std::span<const StatementRegistry::Entry> CreateStatements();
+std::span<const StatementRegistry::Entry> SqlDatabaseStatements();
 
 // `text` with %1, %2, ... replaced by parts[0], parts[1], ... in one pass, so a part that holds
 // "%2" stays as it is.

@@ -2,6 +2,9 @@
 // connection string, e.g. "Driver={FreeTDS};Server=db1;Port=1433;UID=sa;PWD=...;TDS_Version=7.4").
 // It creates a scratch database whose name holds ] and ', runs every kind of operation in it
 // and drops it again, also when a step fails. Without the variable every test is skipped.
+// An Azure SQL Database string names a database its login can use (the server admin in
+// master: "...;Server=tcp:<name>.database.windows.net,1433;Database=master;Encrypt=yes;...");
+// what that engine lacks (file groups) is checked to be refused instead.
 #include "core/Errors.h"
 #include "data/ResolvedConnection.h"
 #include "server/tsql/TsqlProvider.h"
@@ -179,6 +182,16 @@ TEST_F(TsqlLiveTest, SecurityTypesAndFilesRoundTrip) {
         provider->rename(ObjectKind::DatabaseRole, {database, {}, role.name, {}, {}},
                          QStringLiteral("auditors"));
 
+    if (!provider->unavailable(Feature::FileGroupChanges).isEmpty()) {
+        try {
+            provider->createFileGroup(database, {QStringLiteral("ARCHIVE ]'")});
+            ADD_FAILURE() << "a file group was created on "
+                          << EngineDisplayName(info.engine).toStdString();
+        } catch (const EOleException& e) {
+            EXPECT_EQ(e.errorCode(), OleCode::NotImplemented);
+        }
+        return;
+    }
     provider->createFileGroup(database, {QStringLiteral("ARCHIVE ]'")});
     EXPECT_EQ(provider->fileGroups(database).size(), 2);
     provider->rename(ObjectKind::FileGroup, {database, {}, QStringLiteral("ARCHIVE ]'"), {}, {}},
