@@ -162,6 +162,29 @@ TEST_F(SandboxSessionTest, BatchesReportRowsMessagesAndTheRewrittenFunctions) {
     EXPECT_EQ(row.at(3).toString(), QStringLiteral("Bookshop"));
 }
 
+// A module's body ends at a line holding only GO: what follows it runs as the next batch
+// instead of becoming part of the module's text.
+TEST_F(SandboxSessionTest, AModuleBodyEndsAtAGoLine) {
+    auto session = openAsSa(QStringLiteral("Bookshop"));
+    const ExecuteResult result = session->execute(
+        QStringLiteral("CREATE VIEW dbo.ShortBooks AS SELECT BookId FROM Books WHERE Pages < 100
+"
+                       "GO
+"
+                       "CREATE PROCEDURE dbo.CountShort AS SELECT COUNT(*) FROM dbo.ShortBooks
+"
+                       "GO 2
+"
+                       "EXEC dbo.CountShort"));
+    ASSERT_EQ(result.resultSets.size(), 1);
+    QString text;
+    for (const Row& line :
+         session->execute(QStringLiteral("EXEC sp_helptext 'dbo.CountShort'")).resultSets.at(0).rows)
+        text += line.at(0).toString();
+    EXPECT_TRUE(text.contains(QLatin1String("CREATE PROCEDURE"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("EXEC"))) << text.toStdString();
+}
+
 TEST_F(SandboxSessionTest, UseAndThreePartNamesReachOtherDatabases) {
     auto session = openAsSa();
     EXPECT_GT(session

@@ -79,6 +79,14 @@ private:
         return int(m_t.size());
     }
 
+    // Where the batch that holds token `from` ends: its GO line, or the end of the text.
+    int batchEnd(int from) const {
+        for (int go : m_p.goLines)
+            if (go > from)
+                return go;
+        return int(m_t.size());
+    }
+
     // Where a plain statement that starts at `from` ends.
     int statementEnd(int from) const {
         const CodeToken& head = m_t.at(from);
@@ -86,7 +94,7 @@ private:
         if (isCreate && from + 1 < m_t.size() &&
             IsAnyWord(m_t.at(from + 1),
                       {"PROC", "PROCEDURE", "TRIGGER", "VIEW", "FUNCTION", "DEFAULT", "RULE"}))
-            return int(m_t.size()); // the rest of the batch is its body
+            return batchEnd(from); // the rest of the batch is its body
         const bool isPermission = IsAnyWord(head, {"GRANT", "REVOKE", "DENY"});
         const bool isAlterTable = head.isWord(QLatin1StringView("ALTER"));
         bool grantees = false; // a permission statement has reached TO / FROM
@@ -262,8 +270,9 @@ private:
 
 // A line holding only GO (with an optional count and comment) separates batches in a script;
 // inside one text sent to the session it ends the statement before it, as ';' does, and the
-// count is dropped with it.
-void EndStatementsAtGoLines(const QString& text, QList<CodeToken>& tokens) {
+// count is dropped with it. Returns the places of those tokens, in order.
+QList<int> EndStatementsAtGoLines(const QString& text, QList<CodeToken>& tokens) {
+    QList<int> goLines;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         CodeToken& t = tokens[i];
         if (!t.isWord(QLatin1StringView("GO")))
@@ -283,9 +292,11 @@ void EndStatementsAtGoLines(const QString& text, QList<CodeToken>& tokens) {
             continue; // more code on the line: GO is a name here
         t.kind = CodeTokenKind::Symbol;
         t.text = QStringLiteral(";");
+        goLines.append(int(i));
         if (counted)
             tokens.removeAt(i + 1);
     }
+    return goLines;
 }
 
 } // namespace
@@ -324,7 +335,7 @@ std::shared_ptr<const BatchProgram> ParseBatch(const QString& text, int from) {
     auto program = std::make_shared<BatchProgram>();
     program->text = text;
     program->tokens = CodeTokens(text);
-    EndStatementsAtGoLines(text, program->tokens);
+    program->goLines = EndStatementsAtGoLines(text, program->tokens);
     program->markersBefore.reserve(program->tokens.size());
     for (const CodeToken& t : program->tokens) {
         program->markersBefore.append(program->markerCount);

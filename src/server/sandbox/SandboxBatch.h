@@ -36,6 +36,9 @@ struct BatchProgram {
     QList<BatchStep> steps;
     int markerCount = 0;
     QList<int> markersBefore; // per token: how many '?' markers come before it
+    // The tokens that stand for a line holding only GO, in order: a module's body (CREATE
+    // PROCEDURE, VIEW, ...) ends there rather than at the end of the text.
+    QList<int> goLines;
 
     // The '?' markers before token `index` (all of them past the end).
     int markersAt(int index) const {
