@@ -165,7 +165,7 @@ TEST(DataExporter, CountsTheRowRangeAndReportsProgress) {
     copy.firstRow = 3;
     copy.lastRow = 4;
     QList<qint64> told;
-    DataExporter exporter(copy, {ExportFormat::Char, [&](qint64 rows) { told.append(rows); }});
+    DataExporter exporter(copy, {[&](qint64 rows) { told.append(rows); }});
     int handed = 0;
     for (int i = 1; i <= 10 && exporter.add({i, QStringLiteral("r%1").arg(i)}); ++i)
         ++handed;
