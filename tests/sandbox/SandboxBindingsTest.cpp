@@ -87,6 +87,13 @@ TEST_F(SandboxBindingsTest, ColumnsLeftOutTakeTheirBoundDefault) {
             "EXEC sp_bindefault 'dbo.Seven', 'level_code'",
             "CREATE TABLE dbo.Levels (Level level_code)", "INSERT INTO dbo.Levels DEFAULT VALUES"});
     EXPECT_EQ(cell("SELECT Level FROM dbo.Levels").toInt(), 7);
+
+    // A two-part name that names no table's column is the owner and name of a datatype, as
+    // the scripter writes the binding.
+    runAll({"EXEC sp_unbindefault 'level_code'", "CREATE DEFAULT dbo.Eight AS 8",
+            "EXEC sp_bindefault N'[dbo].[Eight]', N'[dbo].[level_code]'",
+            "INSERT INTO dbo.Levels DEFAULT VALUES"});
+    EXPECT_EQ(cell("SELECT MAX(Level) FROM dbo.Levels").toInt(), 8);
 }
 
 TEST_F(SandboxBindingsTest, ValuesWrittenMeetTheBoundRule) {

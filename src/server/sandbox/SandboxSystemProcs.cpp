@@ -5,6 +5,7 @@
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
+#include "server/sandbox/SandboxTableData.h"
 
 namespace vorn::sandbox {
 
@@ -44,7 +45,8 @@ ObjectRef BoundObjectRef(const QString& database, const QString& text, const QSt
 }
 
 // The target of a bind: a column ("table.column", "owner.table.column") or a user datatype
-// (one part).
+// (one part; or two, "owner.type", when no table of the first part's name exists, as the server
+// tries a two-part name as a column first and then as a datatype).
 struct BindTarget {
     bool isColumn = false;
     ObjectRef table;
@@ -52,15 +54,21 @@ struct BindTarget {
     QString datatype;
 };
 
-BindTarget ParseTarget(const QString& database, const QString& text) {
+BindTarget ParseTarget(SqliteDb& db, const QString& database, const QString& text) {
     const QStringList parts = SplitObjectName(text);
     if (parts.isEmpty() || parts.size() > 4)
         RaiseServerError(15148, QStringLiteral("The data type or table column '%1' does not exist "
                                                "or you do not have permission.")
                                     .arg(text));
     BindTarget target;
-    if (parts.size() == 1) {
-        target.datatype = parts.first();
+    const auto isUserDatatype = [&db](const QString& name) {
+        const QString base = BaseTypeOf(db, name);
+        return !base.isEmpty() && base != name.trimmed().toLower();
+    };
+    const bool ownedDatatype = parts.size() == 2 && !FindCatalogTable(db, {}, parts.first()) &&
+                               isUserDatatype(parts.last());
+    if (parts.size() == 1 || ownedDatatype) {
+        target.datatype = parts.last();
         return target;
     }
     target.isColumn = true;
@@ -115,7 +123,7 @@ void SandboxProvider::execStoredProc(const QString& database, const QString& pro
         const ObjectRef object = BoundObjectRef(
             database, values.at(0),
             kind == ObjectKind::Default ? QStringLiteral("default") : QStringLiteral("rule"));
-        const BindTarget target = ParseTarget(database, values.at(1));
+        const BindTarget target = ParseTarget(db, database, values.at(1));
         if (target.isColumn)
             return bindToColumn(kind, object, target.table, target.column);
         return bindToDatatype(kind, object, target.datatype, IsFutureOnly(values, 2));
@@ -123,7 +131,7 @@ void SandboxProvider::execStoredProc(const QString& database, const QString& pro
     if (is("sp_unbindefault") || is("sp_unbindrule")) {
         RequireValues(procedure, values, 1);
         const ObjectKind kind = is("sp_unbindefault") ? ObjectKind::Default : ObjectKind::Rule;
-        const BindTarget target = ParseTarget(database, values.at(0));
+        const BindTarget target = ParseTarget(db, database, values.at(0));
         if (target.isColumn)
             return unbindFromColumn(kind, target.table, target.column);
         return unbindFromDatatype(kind, database, target.datatype, IsFutureOnly(values, 1));
