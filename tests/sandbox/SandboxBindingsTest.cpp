@@ -144,3 +144,14 @@ TEST_F(SandboxBindingsTest, NullPassesARuleAndUnboundRulesNoLongerCheck) {
 }
 
 } // namespace
+
+// A CHECK constraint the sandbox cannot evaluate refuses every write to its table, plainly,
+// rather than let a row through that a server would stop.
+TEST_F(SandboxBindingsTest, ACheckTheSandboxCannotEvaluateRefusesWrites) {
+    runAll({"CREATE TABLE dbo.Codes (Code varchar(10) NOT NULL CONSTRAINT CK_Codes_Upper "
+            "CHECK (DIFFERENCE(Code, 'abc') >= 0))"});
+    const QString message = failure("INSERT INTO dbo.Codes VALUES ('abc')").second;
+    EXPECT_EQ(message.toStdString(), "The sandbox server does not support the check constraint "
+                                     "'CK_Codes_Upper' on 'dbo.Codes'.");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM dbo.Codes").toInt(), 0);
+}

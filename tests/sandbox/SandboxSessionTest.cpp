@@ -167,14 +167,10 @@ TEST_F(SandboxSessionTest, BatchesReportRowsMessagesAndTheRewrittenFunctions) {
 TEST_F(SandboxSessionTest, AModuleBodyEndsAtAGoLine) {
     auto session = openAsSa(QStringLiteral("Bookshop"));
     const ExecuteResult result = session->execute(
-        QStringLiteral("CREATE VIEW dbo.ShortBooks AS SELECT BookId FROM Books WHERE Pages < 100
-"
-                       "GO
-"
-                       "CREATE PROCEDURE dbo.CountShort AS SELECT COUNT(*) FROM dbo.ShortBooks
-"
-                       "GO 2
-"
+        QStringLiteral("CREATE VIEW dbo.ShortBooks AS SELECT BookId FROM Books WHERE Pages < 100\n"
+                       "GO\n"
+                       "CREATE PROCEDURE dbo.CountShort AS SELECT COUNT(*) FROM dbo.ShortBooks\n"
+                       "GO 2\n"
                        "EXEC dbo.CountShort"));
     ASSERT_EQ(result.resultSets.size(), 1);
     QString text;

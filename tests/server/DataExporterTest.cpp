@@ -90,7 +90,8 @@ TEST(DataExporter, WritesAsciiTextAndNumbersAsAnyOtherText) {
         BulkCopyDef copy;
         copy.dataFilePath = dir.filePath(QStringLiteral("out.dat"));
         copy.dataFileType = c.type;
-        DataExporter exporter(copy, {c.format, {}});
+        copy.format = c.format;
+        DataExporter exporter(copy, {});
         exporter.add(row);
         exporter.commit();
         EXPECT_EQ(ReadBytes(copy.dataFilePath).toHex(' '), c.expected.toHex(' '))

@@ -15,11 +15,6 @@ QString Quote(const QString& name) {
     return SqliteDb::quoteIdentifier(name);
 }
 
-QString Literal(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
-}
-
 // The rule's condition over the new row's column: its variable (any name, as the server takes
 // it) stands for the value written. Empty when SQLite cannot evaluate it as written.
 QString RuleCondition(SqliteDb& db, const QString& condition, const QString& column) {
@@ -121,11 +116,11 @@ void SyncRuleTriggers(SqliteDb& db) {
         const QString name = QStringLiteral("rule#%1#%2#").arg(table.id).arg(column.toLower());
         db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW WHEN %3 BEGIN "
                                "SELECT RAISE(ABORT, %4); END")
-                    .arg(Quote(name + QStringLiteral("insert")), data, when, Literal(message)));
+                    .arg(Quote(name + QStringLiteral("insert")), data, when, SqliteDb::quoteLiteral(message)));
         db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 FOR EACH ROW WHEN %4 "
                                "BEGIN SELECT RAISE(ABORT, %5); END")
                     .arg(Quote(name + QStringLiteral("update")), Quote(column), data, when,
-                         Literal(message)));
+                         SqliteDb::quoteLiteral(message)));
     }
 }
 

@@ -22,13 +22,6 @@ QString TwoPart(const QString& owner, const QString& name) {
     return owner + QLatin1Char('.') + name;
 }
 
-// A text as an SQLite string literal.
-QString Literal(const QString& text) {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 int ActionCode(ReferentialAction action) {
     switch (action) {
     case ReferentialAction::Cascade:
@@ -168,7 +161,7 @@ void CreateTriggers(SqliteDb& db, const EnforcedKey& key, const QString& databas
     };
     const auto raise = [&](const QString& statement, bool fromReferencing) {
         return QStringLiteral("SELECT RAISE(ABORT, %1);")
-            .arg(Literal(ConflictText(statement, fromReferencing, key, database)));
+            .arg(SqliteDb::quoteLiteral(ConflictText(statement, fromReferencing, key, database)));
     };
     const QString missingParent = QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3)")
                                       .arg(AllSet(key.columns, QStringLiteral("NEW")), parent,

@@ -228,11 +228,14 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
     const auto checks = db.rows(QStringLiteral("SELECT name, text FROM sb_objects WHERE type = 'C' "
                                                "AND parent_id = ? AND enabled = 1 ORDER BY id"),
                                 {table.id});
+    QStringList unevaluated; // checks SQLite cannot evaluate as written
     for (const QVariantList& check : checks) {
         if (SqliteCanEvaluate(db, table, check.at(1).toString()))
             definitions.append(
                 QStringLiteral("CONSTRAINT %1 CHECK (%2)")
                     .arg(Quote(check.at(0).toString()), StripParentheses(check.at(1).toString())));
+        else
+            unevaluated.append(check.at(0).toString());
     }
     db.exec(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(fresh, definitions.join(QStringLiteral(", "))));
@@ -280,6 +283,21 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
     for (const DataColumn& column : columns)
         if (column.identity)
             CreateIdentityTrigger(db, table, column);
+    // A check SQLite cannot evaluate refuses every write to the table rather than let a row
+    // through that the server would stop.
+    for (const QString& check : unevaluated) {
+        const QString message =
+            QStringLiteral("The sandbox server does not support the check constraint '%1' on "
+                           "'%2.%3'.")
+                .arg(check, table.owner, table.name);
+        for (const char* event : {"INSERT", "UPDATE"})
+            db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW BEGIN "
+                                   "SELECT RAISE(ABORT, %4); END")
+                        .arg(Quote(QStringLiteral("check#%1#%2#%3")
+                                       .arg(table.id)
+                                       .arg(check.toLower(), QString::fromLatin1(event).toLower())),
+                             QLatin1String(event), data, SqliteDb::quoteLiteral(message)));
+    }
     // The foreign keys' and rules' triggers on the old data table went with it.
     SyncForeignKeyTriggers(db);
     SyncRuleTriggers(db);

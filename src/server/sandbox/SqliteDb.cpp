@@ -197,6 +197,12 @@ QString SqliteDb::quoteIdentifier(const QString& name) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString SqliteDb::quoteLiteral(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 Transaction::Transaction(SqliteDb& db)
     : m_db(db) {
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));

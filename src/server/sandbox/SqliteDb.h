@@ -37,6 +37,8 @@ public:
 
     // "name" with '"' doubled, for SQLite identifiers.
     static QString quoteIdentifier(const QString& name);
+    // 'text' with '\'' doubled, for SQLite string literals.
+    static QString quoteLiteral(const QString& text);
 
     sqlite3* handle() const { return m_db; }
 
