@@ -174,8 +174,9 @@ TEST_F(SandboxSessionTest, AModuleBodyEndsAtAGoLine) {
                        "EXEC dbo.CountShort"));
     ASSERT_EQ(result.resultSets.size(), 1);
     QString text;
-    for (const Row& line :
-         session->execute(QStringLiteral("EXEC sp_helptext 'dbo.CountShort'")).resultSets.at(0).rows)
+    for (const Row& line : session->execute(QStringLiteral("EXEC sp_helptext 'dbo.CountShort'"))
+                               .resultSets.at(0)
+                               .rows)
         text += line.at(0).toString();
     EXPECT_TRUE(text.contains(QLatin1String("CREATE PROCEDURE"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("EXEC"))) << text.toStdString();

@@ -11,9 +11,9 @@ namespace vorn {
 QByteArray FieldText(const QVariant& value);
 
 // The same text written at `out` (room for FastFieldTextRoom bytes) without a string between, for
-// the kinds a result row mostly holds: bit, integers, floats of at most fifteen digits, dates, times and date-times
-// of years 1000 to 9999. Sets `size` and returns true; false for any other value, which then
-// takes FieldText.
+// the kinds a result row mostly holds: bit, integers, floats of at most fifteen digits, dates,
+// times and date-times of years 1000 to 9999. Sets `size` and returns true; false for any other
+// value, which then takes FieldText.
 constexpr qsizetype FastFieldTextRoom = 40;
 bool FastFieldText(const QVariant& value, char* out, qsizetype& size);
 

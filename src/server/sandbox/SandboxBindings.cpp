@@ -116,7 +116,8 @@ void SyncRuleTriggers(SqliteDb& db) {
         const QString name = QStringLiteral("rule#%1#%2#").arg(table.id).arg(column.toLower());
         db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW WHEN %3 BEGIN "
                                "SELECT RAISE(ABORT, %4); END")
-                    .arg(Quote(name + QStringLiteral("insert")), data, when, SqliteDb::quoteLiteral(message)));
+                    .arg(Quote(name + QStringLiteral("insert")), data, when,
+                         SqliteDb::quoteLiteral(message)));
         db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 FOR EACH ROW WHEN %4 "
                                "BEGIN SELECT RAISE(ABORT, %5); END")
                     .arg(Quote(name + QStringLiteral("update")), Quote(column), data, when,
