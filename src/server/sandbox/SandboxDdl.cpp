@@ -41,6 +41,8 @@ bool DdlReader::run() {
         return createIndex();
     if (head == QLatin1String("ALTER TABLE"))
         return alterTable();
+    if (head == QLatin1String("CREATE APPLICATION") || head == QLatin1String("DROP APPLICATION"))
+        return applicationRole();
     if (head.startsWith(QLatin1String("DROP ")))
         return drop();
     if (head.startsWith(QLatin1String("CREATE ")) && codeKinds.contains(second))

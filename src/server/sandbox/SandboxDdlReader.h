@@ -159,6 +159,7 @@ private:
     bool createCode(bool isAlter);
     bool createType();
     bool createPrincipal();
+    bool applicationRole();
     bool permission();
 
     SandboxProvider& m_provider;

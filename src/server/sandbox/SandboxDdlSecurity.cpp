@@ -1,5 +1,7 @@
 #include "server/sandbox/SandboxDdlReader.h"
 
+#include "server/sandbox/SecurityCatalog.h"
+
 namespace vorn::sandbox {
 
 bool DdlReader::createPrincipal() {
@@ -74,16 +76,67 @@ bool DdlReader::createPrincipal() {
     return true;
 }
 
+// CREATE APPLICATION ROLE name WITH PASSWORD = 'password' [, DEFAULT_SCHEMA = schema]
+// DROP APPLICATION ROLE name
+// The password goes only to the provider, which keeps a salted hash of it.
+bool DdlReader::applicationRole() {
+    const bool create = is("CREATE");
+    m_i += 2; // CREATE|DROP APPLICATION
+    expect("ROLE");
+    if (!create) {
+        const QString role = name();
+        if (!atEnd())
+            syntaxError();
+        if (security::PrincipalType(m_provider.databaseDb(m_database), role) != QLatin1String("A"))
+            RaisePrincipalMissing(QStringLiteral("application role"), role);
+        m_provider.drop(ObjectKind::DatabaseRole, ObjectRef{m_database, {}, role, {}, {}});
+        return true;
+    }
+    DatabaseRoleDef role;
+    role.name = name();
+    role.isAppRole = true;
+    expect("WITH");
+    bool password = false;
+    do {
+        const QString option = name().toUpper();
+        expectSymbol(u'=');
+        if (option == QLatin1String("PASSWORD")) {
+            // A malformed password is never echoed in the error.
+            if (atEnd() || cur().kind != CodeTokenKind::String)
+                RaiseServerError(102, QStringLiteral("Incorrect syntax near 'PASSWORD'."));
+            role.password = m_t.at(m_i++).text;
+            password = true;
+        } else if (option == QLatin1String("DEFAULT_SCHEMA")) {
+            // The sandbox's schemas are its owners; an application role reads dbo's.
+            if (name().compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
+                unsupported(QStringLiteral("application roles with a default schema other than "
+                                           "dbo"));
+        } else {
+            unsupported(QStringLiteral("the application role option %1").arg(option));
+        }
+    } while (acceptSymbol(u','));
+    if (!atEnd())
+        syntaxError();
+    if (!password)
+        RaiseServerError(102, QStringLiteral("Incorrect syntax near 'ROLE'."));
+    m_provider.createDatabaseRole(m_database, role);
+    return true;
+}
+
+// GRANT | DENY privilege[, ...] [ON [OBJECT::]object [(columns)]] TO principal[, ...]
+// REVOKE privilege[, ...] [ON ...] {FROM | TO} principal[, ...] [CASCADE]
 bool DdlReader::permission() {
     const bool deny = is("DENY");
-    if (is("REVOKE"))
-        unsupported(QStringLiteral("REVOKE"));
+    const bool revoke = is("REVOKE");
     ++m_i;
-    // privilege[, ...] [ON object [(columns)]] TO principal[, ...]
+    if (revoke && is("GRANT") && m_i + 1 < m_last &&
+        m_t.at(m_i + 1).isWord(QLatin1StringView("OPTION")))
+        unsupported(QStringLiteral("REVOKE GRANT OPTION FOR"));
     QStringList privileges;
     do {
         QStringList words;
-        while (!atEnd() && cur().kind == CodeTokenKind::Word && !is("ON") && !is("TO"))
+        while (!atEnd() && cur().kind == CodeTokenKind::Word && !is("ON") && !is("TO") &&
+               !is("FROM"))
             words << m_t.at(m_i++).text.toUpper();
         if (words.isEmpty())
             syntaxError();
@@ -99,29 +152,38 @@ bool DdlReader::permission() {
         if (isSymbol(u'('))
             columnList(columns);
     }
-    expect("TO");
+    if (!revoke || !accept("FROM"))
+        expect("TO");
     QStringList grantees;
     do
         grantees << name();
     while (acceptSymbol(u','));
-    if (accept("WITH"))
+    if (revoke) {
+        // The sandbox grants no GRANT OPTION, so there is nothing for CASCADE to reach further.
+        accept("CASCADE");
+        if (is("AS"))
+            unsupported(QStringLiteral("REVOKE ... AS"));
+    } else if (accept("WITH")) {
         unsupported(QStringLiteral("WITH GRANT OPTION"));
+    }
     if (!atEnd())
         syntaxError();
     if (privileges == QStringList{QStringLiteral("ALL")} ||
         privileges == QStringList{QStringLiteral("ALL PRIVILEGES")}) {
-        privileges = object.isEmpty()
-                         ? QStringList{}
-                         : QStringList{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
-                                       QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
-                                       QStringLiteral("REFERENCES")};
-        if (privileges.isEmpty())
-            unsupported(QStringLiteral("GRANT ALL of statement permissions"));
+        if (object.isEmpty())
+            unsupported(QStringLiteral("%1 ALL of statement permissions")
+                            .arg(revoke ? QStringLiteral("REVOKE") : QStringLiteral("GRANT")));
+        privileges = {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                      QStringLiteral("DELETE"), QStringLiteral("REFERENCES")};
     }
     for (const QString& grantee : grantees)
-        for (const QString& privilege : privileges)
-            m_provider.grantPermission(m_database, grantee, privilege, owner, object, deny,
-                                       columns);
+        for (const QString& privilege : privileges) {
+            if (revoke)
+                m_provider.revokePermission(m_database, grantee, privilege, owner, object, columns);
+            else
+                m_provider.grantPermission(m_database, grantee, privilege, owner, object, deny,
+                                           columns);
+        }
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "server/sandbox/SandboxDdl.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
-#include "server/sandbox/SandboxSecurityDdl.h"
 #include "server/sandbox/SandboxSession.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SqliteDb.h"
@@ -300,9 +299,7 @@ bool SandboxSqlStatement::runStatement(Frame& frame, const BatchStep& step) {
         return false;
     if (queries.contains(first) || queries.contains(head))
         return runQuery(frame, step);
-    if (RunSecurityDdl(*m_session->m_provider, m_session->m_current, tokens, step.first,
-                       step.last) ||
-        RunSandboxDdl(*m_session->m_provider, m_session->m_current, m_session->m_login,
+    if (RunSandboxDdl(*m_session->m_provider, m_session->m_current, m_session->m_login,
                       *frame.program, step.first, step.last)) {
         m_session->m_rowCount = 0;
         return false;
