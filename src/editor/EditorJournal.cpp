@@ -2,6 +2,7 @@
 
 #include "core/SettingsFolder.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QUuid>
+#include <algorithm>
 #include <memory>
 
 namespace vorn {
@@ -98,8 +100,15 @@ void TEditorJournal::Remove(const QString& key) {
 QList<TJournalEntry> TEditorJournal::Orphans() {
     QList<TJournalEntry> entries;
     for (const QString& folder : OrphanFolders()) {
-        const QFileInfoList files = QDir(folder).entryInfoList(
-            {QStringLiteral("*.json")}, QDir::Files, QDir::Time | QDir::Reversed);
+        // Entries are named "<window>-<tab>" from one counter: in that order the tabs come
+        // back as they were opened (the files' times tie when tabs were journalled together).
+        QFileInfoList files =
+            QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Unsorted);
+        QCollator numeric;
+        numeric.setNumericMode(true);
+        std::sort(files.begin(), files.end(), [&numeric](const QFileInfo& a, const QFileInfo& b) {
+            return numeric.compare(a.completeBaseName(), b.completeBaseName()) < 0;
+        });
         for (const QFileInfo& info : files) {
             QFile file(info.absoluteFilePath());
             if (!file.open(QIODevice::ReadOnly))

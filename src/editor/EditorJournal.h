@@ -26,7 +26,8 @@ public:
     static void Write(const QString& key, const TJournalEntry& entry);
     // Removes the entry of a key (its tab was saved, closed or unmodified).
     static void Remove(const QString& key);
-    // The entries left over by programs that have ended, oldest folder first.
+    // The entries left over by programs that have ended, oldest folder first, each folder's
+    // tabs in the order they were opened.
     static QList<TJournalEntry> Orphans();
     // Removes what Orphans returned (restored or declined).
     static void DiscardOrphans();
