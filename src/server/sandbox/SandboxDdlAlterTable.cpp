@@ -30,12 +30,7 @@ bool DdlReader::alterTable() {
                 if (accept("CONSTRAINT"))
                     constraintName = this->name();
                 if (accept("DEFAULT")) {
-                    const int start = m_i;
-                    if (isSymbol(u'('))
-                        parenthesized();
-                    else
-                        ++m_i;
-                    const QString text = m_program.textOf(start, m_i);
+                    const QString text = defaultValue();
                     expect("FOR");
                     const QString column = this->name();
                     m_provider.setProperty(ObjectKind::Column, child(column),

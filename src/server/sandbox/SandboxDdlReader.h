@@ -95,6 +95,16 @@ private:
         }
         syntaxError();
     }
+    // A DEFAULT's value after the word DEFAULT: a parenthesized expression or one token, as
+    // written; moves past it.
+    QString defaultValue() {
+        if (isSymbol(u'('))
+            return parenthesized();
+        if (atEnd())
+            syntaxError();
+        const int start = m_i++;
+        return m_program.textOf(start, m_i);
+    }
     // (col [ASC|DESC], ...)
     void columnList(QStringList& columns, QList<bool>* descending = nullptr) {
         expectSymbol(u'(');

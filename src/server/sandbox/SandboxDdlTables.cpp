@@ -131,13 +131,8 @@ bool DdlReader::columnDefinition(ColumnDef& column, QList<IndexDef>& keys, QList
             if (accept("CONSTRAINT"))
                 constraintName = name();
             if (accept("DEFAULT")) {
-                const int start = m_i;
-                if (isSymbol(u'('))
-                    parenthesized();
-                else
-                    ++m_i;
                 column.declaredDefaultName = constraintName;
-                column.declaredDefaultText = m_program.textOf(start, m_i);
+                column.declaredDefaultText = defaultValue();
                 continue;
             }
             tableConstraint(constraintName, keys, checks, foreignKeys, column.name);
