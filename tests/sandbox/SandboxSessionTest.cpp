@@ -173,10 +173,10 @@ TEST_F(SandboxSessionTest, AModuleBodyEndsAtAGoLine) {
                        "GO 2\n"
                        "EXEC dbo.CountShort"));
     ASSERT_EQ(result.resultSets.size(), 1);
+    const ExecuteResult help =
+        session->execute(QStringLiteral("EXEC sp_helptext 'dbo.CountShort'"));
     QString text;
-    for (const Row& line : session->execute(QStringLiteral("EXEC sp_helptext 'dbo.CountShort'"))
-                               .resultSets.at(0)
-                               .rows)
+    for (const Row& line : help.resultSets.at(0).rows)
         text += line.at(0).toString();
     EXPECT_TRUE(text.contains(QLatin1String("CREATE PROCEDURE"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("EXEC"))) << text.toStdString();
