@@ -112,7 +112,7 @@ TEST_F(SandboxQueryTest, FailingConversionsRaiseTheServersErrors) {
          "Arithmetic overflow error converting expression to data type tinyint."},
         {"SELECT DATEADD(fortnight, 1, '2019-01-01')", 155,
          "'fortnight' is not a recognized datepart option."},
-        {"SELECT DATALENGTH(Title + 'x') FROM Books", 0,
+        {"SELECT DATALENGTH(Title + 'x') FROM Books", 40000,
          "The sandbox server does not support DATALENGTH of a text expression; pass a column or "
          "a string."},
     };

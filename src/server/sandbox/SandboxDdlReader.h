@@ -57,7 +57,7 @@ private:
             syntaxError();
     }
     [[noreturn]] void unsupported(const QString& what) const {
-        RaiseServerError(40000,
+        RaiseServerError(kNotSupportedError,
                          QStringLiteral("The sandbox server does not support %1.").arg(what));
     }
     QString name() {

@@ -47,7 +47,8 @@ void RaisePrincipalMissing(const QString& kind, const QString& name) {
 }
 
 void RaiseNotSupported(const QString& construct) {
-    RaiseServerError(0, QStringLiteral("The sandbox server does not support %1.").arg(construct));
+    RaiseServerError(kNotSupportedError,
+                     QStringLiteral("The sandbox server does not support %1.").arg(construct));
 }
 
 void RaisePermissionDenied(const QString& permission, const QString& object,

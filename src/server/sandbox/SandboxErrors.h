@@ -20,6 +20,11 @@ namespace vorn::sandbox {
 [[noreturn]] void RaiseCannotDrop(const QString& kind, const QString& name);       // 3701
 [[noreturn]] void RaisePrincipalExists(const QString& name);                       // 15023
 [[noreturn]] void RaisePrincipalMissing(const QString& kind, const QString& name); // 15151
+// The one error number of every "The sandbox server does not support ..." refusal, wherever it
+// is raised (catalog code, interpreter, a function inside a query), so callers and tests can tell
+// a refusal from a server error by its number alone.
+inline constexpr int kNotSupportedError = 40000;
+
 // A construct the sandbox cannot run as a server would: "The sandbox server does not support
 // <construct>." (so it never gives a different answer than a server).
 [[noreturn]] void RaiseNotSupported(const QString& construct);

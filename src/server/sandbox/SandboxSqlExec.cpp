@@ -127,8 +127,9 @@ bool SandboxSqlStatement::runExec(Frame& frame, const BatchStep& step) {
     }
     const QStringList parts = ReadNameParts(tokens, i);
     if (parts.isEmpty() || parts.last().isEmpty())
-        RaiseServerError(40000, QStringLiteral("The sandbox server does not support EXEC of "
-                                               "this form."));
+        RaiseServerError(kNotSupportedError,
+                         QStringLiteral("The sandbox server does not support EXEC of "
+                                        "this form."));
     QList<Argument> args;
     while (i < step.last) {
         const int end = ItemEnd(tokens, i, step.last);
@@ -174,8 +175,9 @@ bool SandboxSqlStatement::runCall(Frame& frame, const BatchStep& step) {
     int i = step.first + 1;
     if (i >= step.last || !tokens.at(i).isWord(QLatin1StringView("call")) ||
         !tokens.at(step.last - 1).isSymbol(u'}'))
-        RaiseServerError(40000, QStringLiteral("The sandbox server does not support this ODBC "
-                                               "escape sequence."));
+        RaiseServerError(kNotSupportedError,
+                         QStringLiteral("The sandbox server does not support this ODBC "
+                                        "escape sequence."));
     ++i;
     const QStringList parts = ReadNameParts(tokens, i);
     if (parts.isEmpty())
@@ -214,8 +216,9 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
         return false;
     }
     if (database.compare(m_session->m_current, Qt::CaseInsensitive) != 0)
-        RaiseServerError(40000, QStringLiteral("The sandbox server does not support EXEC of a "
-                                               "procedure in another database."));
+        RaiseServerError(kNotSupportedError,
+                         QStringLiteral("The sandbox server does not support EXEC of a "
+                                        "procedure in another database."));
     SandboxProvider& provider = *m_session->m_provider;
     SqliteDb& db = provider.databaseDb(database);
     const QString user = provider.userNameOf(database, m_session->m_login);
@@ -228,7 +231,7 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
         QStringLiteral("sp_helpuser"),
     };
     if (!object && reports.contains(name, Qt::CaseInsensitive))
-        RaiseServerError(40000,
+        RaiseServerError(kNotSupportedError,
                          QStringLiteral("The sandbox server does not support %1.").arg(name));
     if (!object)
         RaiseServerError(2812, QStringLiteral("Could not find stored procedure '%1'.")
@@ -244,9 +247,10 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
     const QList<CodeToken> tokens = CodeTokens(text);
     const auto header = ParseCodeHeader(tokens);
     if (!header || header->bodyToken < 0)
-        RaiseServerError(40000, QStringLiteral("The sandbox server does not support the "
-                                               "procedure '%1'.")
-                                    .arg(object->name));
+        RaiseServerError(kNotSupportedError,
+                         QStringLiteral("The sandbox server does not support the "
+                                        "procedure '%1'.")
+                             .arg(object->name));
     const QList<ProcedureParameter> parameters = ReadParameters(text, tokens, header->bodyToken);
 
     Frame callee(ParseBatch(text, header->bodyToken), object->name);
@@ -326,8 +330,9 @@ bool SandboxSqlStatement::runSystemProcedure(const QString& name, const QList<Ar
                     RaiseServerError(
                         102, QStringLiteral("Incorrect syntax near '%1'.").arg(tokens.at(i).text));
                 if (j < end && IsAnyWord(tokens.at(j), {"OUTPUT", "OUT"}))
-                    RaiseServerError(40000, QStringLiteral("The sandbox server does not support "
-                                                           "OUTPUT parameters of sp_executesql."));
+                    RaiseServerError(kNotSupportedError,
+                                     QStringLiteral("The sandbox server does not support "
+                                                    "OUTPUT parameters of sp_executesql."));
                 order << tokens.at(i).text.toLower();
                 variables.insert(order.last(),
                                  Variable{type->name.toLower(),

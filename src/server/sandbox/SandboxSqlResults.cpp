@@ -1,4 +1,5 @@
 #include "server/sandbox/SandboxSqlResults.h"
+#include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SqliteDb.h"
 
 #include <QDate>
@@ -406,7 +407,7 @@ ESessionError SqliteFailure(const QString& sqliteMessage) {
         {"^(Arithmetic overflow error .+)$", 8115, "22003", "%1"},
         {"^(Divide by zero error encountered\\.)$", 8134, "22012", "%1"},
         {"^('.+' is not a recognized datepart option\\.)$", 155, "42000", "%1"},
-        {"^(The sandbox server does not support .+)$", 0, "42000", "%1"},
+        {"^(The sandbox server does not support .+)$", kNotSupportedError, "42000", "%1"},
     };
     for (const auto& each : known) {
         const QRegularExpression pattern(QLatin1String(each.pattern));

@@ -307,7 +307,8 @@ bool SandboxSqlStatement::runStatement(Frame& frame, const BatchStep& step) {
     if (!IsStatementWord(tokens.at(step.first)))
         RaiseServerError(
             102, QStringLiteral("Incorrect syntax near '%1'.").arg(tokens.at(step.first).text));
-    RaiseServerError(40000, QStringLiteral("The sandbox server does not support %1.").arg(head));
+    RaiseServerError(kNotSupportedError,
+                     QStringLiteral("The sandbox server does not support %1.").arg(head));
 }
 
 void SandboxSqlStatement::runChange(Frame& frame, const BatchStep& step) {

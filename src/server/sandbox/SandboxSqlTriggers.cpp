@@ -91,9 +91,10 @@ bool SandboxSqlStatement::fireTriggers(Frame& frame, const BatchStep& step, int 
         return false;
     const QString tableName = table->owner + QLatin1Char('.') + table->name;
     auto refuse = [&](const TriggerDef& trigger, const QString& why) {
-        RaiseServerError(40000, QStringLiteral("The sandbox server does not support the trigger "
-                                               "'%1' on '%2': %3")
-                                    .arg(trigger.name, tableName, why));
+        RaiseServerError(kNotSupportedError,
+                         QStringLiteral("The sandbox server does not support the trigger "
+                                        "'%1' on '%2': %3")
+                             .arg(trigger.name, tableName, why));
     };
     // A trigger's own changes to its table fire nothing again (recursive triggers are off, as
     // on a server by default); changes to other tables from a trigger would need triggers
@@ -171,7 +172,7 @@ bool SandboxSqlStatement::fireTriggers(Frame& frame, const BatchStep& step, int 
                 if (rc != SQLITE_OK)
                     refuse(trigger, SqliteFailure(message).message());
             } catch (const ESessionError& e) {
-                if (e.nativeError() == 40000 &&
+                if (e.nativeError() == kNotSupportedError &&
                     e.message().startsWith(QLatin1String("The sandbox server does not support the "
                                                          "trigger")))
                     throw;

@@ -47,8 +47,9 @@ QString SandboxSqlStatement::sqlText(const Frame& frame, int first, int last) co
         if (t.kind == CodeTokenKind::Word && t.text.startsWith(QLatin1String("@@"))) {
             const QString name = t.text.mid(2).toLower();
             if (!GlobalNames().contains(name))
-                RaiseServerError(40000, QStringLiteral("The sandbox server does not support %1.")
-                                            .arg(t.text.toUpper()));
+                RaiseServerError(kNotSupportedError,
+                                 QStringLiteral("The sandbox server does not support %1.")
+                                     .arg(t.text.toUpper()));
             out += QStringLiteral("@__") + name; // bound as a parameter (prepareSqlite)
         } else {
             out += program.text.mid(t.start, t.end - t.start);
@@ -177,9 +178,10 @@ void SandboxSqlStatement::runDeclare(Frame& frame, const BatchStep& step) {
         if (i < step.last && tokens.at(i).isWord(QLatin1StringView("AS")))
             ++i;
         if (i < step.last && IsAnyWord(tokens.at(i), {"TABLE", "CURSOR"}))
-            RaiseServerError(40000, QStringLiteral("The sandbox server does not support %1 "
-                                                   "variables.")
-                                        .arg(tokens.at(i).text.toLower()));
+            RaiseServerError(kNotSupportedError,
+                             QStringLiteral("The sandbox server does not support %1 "
+                                            "variables.")
+                                 .arg(tokens.at(i).text.toLower()));
         const int typeStart = i;
         const std::optional<TypeDecl> type = ReadTypeDecl(tokens, i);
         if (!type || i > step.last)
@@ -262,8 +264,9 @@ void SandboxSqlStatement::runSet(Frame& frame, const BatchStep& step) {
                                      "XACT_ABORT", "ANSI_NULL_DFLT_ON"}))
             return;
     }
-    RaiseServerError(40000, QStringLiteral("The sandbox server does not support SET %1.")
-                                .arg(frame.program->textOf(step.first + 1, step.last)));
+    RaiseServerError(kNotSupportedError,
+                     QStringLiteral("The sandbox server does not support SET %1.")
+                         .arg(frame.program->textOf(step.first + 1, step.last)));
 }
 
 bool SandboxSqlStatement::isAssigningSelect(const Frame& frame, const BatchStep& step) const {
@@ -341,8 +344,9 @@ void SandboxSqlStatement::runRaiserror(Frame& frame, const BatchStep& step) {
     const QList<CodeToken>& tokens = frame.program->tokens;
     int i = step.first + 1;
     if (i >= step.last || !tokens.at(i).isSymbol(u'('))
-        RaiseServerError(40000, QStringLiteral("The sandbox server does not support this form "
-                                               "of RAISERROR."));
+        RaiseServerError(kNotSupportedError,
+                         QStringLiteral("The sandbox server does not support this form "
+                                        "of RAISERROR."));
     int close = i;
     for (int depth = 0; close < step.last; ++close) {
         if (tokens.at(close).isSymbol(u'('))
@@ -359,8 +363,9 @@ void SandboxSqlStatement::runRaiserror(Frame& frame, const BatchStep& step) {
     if (args.size() < 3)
         RaiseServerError(102, QStringLiteral("Incorrect syntax near ')'."));
     if (tokens.at(i + 1).kind == CodeTokenKind::Number)
-        RaiseServerError(40000, QStringLiteral("The sandbox server does not support RAISERROR "
-                                               "with a message number."));
+        RaiseServerError(kNotSupportedError,
+                         QStringLiteral("The sandbox server does not support RAISERROR "
+                                        "with a message number."));
     // printf-style: %d, %i, %u, %s (with flags and width), %% a percent sign.
     const QString format = args.at(0).toString();
     QString message;
