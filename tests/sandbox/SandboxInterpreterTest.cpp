@@ -245,6 +245,25 @@ TEST_F(SandboxInterpreterTest, TypedDdlActsOnTheCatalog) {
     EXPECT_EQ(run(*session, QStringLiteral("DROP TABLE X")).error, 3701);
     EXPECT_EQ(run(*session, QStringLiteral("DROP TABLE IF EXISTS X")).error, 0);
 
+    // A default written bare (a signed number, a string, a function call) is kept in
+    // parentheses, as a server keeps it, and applies.
+    ASSERT_EQ(run(*session, QStringLiteral("CREATE TABLE dbo.Bare (a int NULL, b int NULL DEFAULT "
+                                           "-1, c datetime NULL DEFAULT GETDATE(), d varchar(3) "
+                                           "NULL DEFAULT 'x')"))
+                  .error,
+              0);
+    QStringList defaults;
+    for (const ColumnDef& column : provider->columns(
+             {QStringLiteral("Bookshop"), QStringLiteral("dbo"), QStringLiteral("Bare"), {}, {}}))
+        defaults << column.declaredDefaultText;
+    EXPECT_EQ(defaults, QStringList({"", "(-1)", "(GETDATE())", "('x')"}));
+    EXPECT_EQ(run(*session,
+                  QStringLiteral("INSERT INTO dbo.Bare (a) VALUES (1) SELECT "
+                                 "CONVERT(varchar(5), b) + d FROM dbo.Bare WHERE c IS NOT NULL"))
+                  .firstCell.toString()
+                  .trimmed(),
+              QStringLiteral("-1x"));
+
     // ALTER TABLE forms and code objects.
     struct Case {
         const char* batch;

@@ -95,15 +95,23 @@ private:
         }
         syntaxError();
     }
-    // A DEFAULT's value after the word DEFAULT: a parenthesized expression or one token, as
-    // written; moves past it.
+    // A DEFAULT's value after the word DEFAULT: a parenthesized expression, or a constant (a
+    // signed number, a string, NULL) or a function call (GETDATE(), SUSER_SNAME()) written bare,
+    // which the server keeps in parentheses as it keeps every default's text; moves past it.
     QString defaultValue() {
         if (isSymbol(u'('))
             return parenthesized();
         if (atEnd())
             syntaxError();
-        const int start = m_i++;
-        return m_program.textOf(start, m_i);
+        const int start = m_i;
+        if (acceptSymbol(u'-') || acceptSymbol(u'+')) {
+            if (atEnd())
+                syntaxError();
+        }
+        ++m_i;
+        if (!atEnd() && isSymbol(u'('))
+            parenthesized();
+        return QLatin1Char('(') + m_program.textOf(start, m_i) + QLatin1Char(')');
     }
     // (col [ASC|DESC], ...)
     void columnList(QStringList& columns, QList<bool>* descending = nullptr) {
