@@ -1,7 +1,7 @@
 #include "app/ConnectionBuilderForm.h"
 
+#include "connection/ServerDatabaseList.h"
 #include "connection/SessionFactory.h"
-#include "data/DatabaseList.h"
 #include "data/OdbcConnectString.h"
 #include "data/OdbcDrivers.h"
 #include "widgets/Dialogs.h"
@@ -557,7 +557,12 @@ void TConnectionBuilderForm::FillDatabases() {
     QString error;
     try {
         const WaitCursor wait;
-        names = ListDatabases(*OpenServerSession(ResolveConnection(text, m_options)));
+        // The server's own database list, as a connected browser reads it: the statement of its
+        // engine and version (master's sys.databases on Azure SQL Database, where a name across
+        // databases fails).
+        const SqlFields f = Fields();
+        names =
+            ListServerDatabases(ResolveConnection(text, m_options), f.user, f.password, f.windows);
     } catch (const Exception& e) {
         error = e.message();
     } catch (const std::exception& e) {

@@ -17,14 +17,14 @@ struct FeatureGate {
     Feature feature;
 };
 
-// Every tab, action and dialog that needs a feature a server may lack.
+// Every tab, action and dialog that needs a feature a server may lack. A server that manages
+// its files itself still lets a user read them and shrink them: the log file and file group
+// tabs stay on and list, only the actions that add, change or drop files and file groups are
+// gated ("&Shrink Log File" is not).
 constexpr FeatureGate kGates[] = {
-    {Place::Tab, dnLogFile, nullptr, Feature::LogFileChanges},
     {Place::Action, dnLogFile, "&Create Log File", Feature::LogFileChanges},
-    {Place::Action, dnLogFile, "&Shrink Log File", Feature::LogFileChanges},
     {Place::Dialog, 0, "Log File", Feature::LogFileChanges},
 
-    {Place::Tab, dnFileGroup, nullptr, Feature::FileGroupChanges},
     {Place::Action, dnFileGroup, "&Create Filegroup", Feature::FileGroupChanges},
     {Place::Action, dnFileGroup, "&Alter Filegroup", Feature::FileGroupChanges},
     {Place::Action, dnFileGroup, "&Drop Filegroups", Feature::FileGroupChanges},

@@ -4,20 +4,13 @@
 #include "connection/SessionFactory.h"
 #include "core/ProgramInfo.h"
 #include "data/Session.h"
+#include "server/Database.h"
 #include "server/SQLServer.h"
+#include "server/UsableDatabases.h"
 
 #include <QDateTime>
 
 namespace vorn {
-
-namespace {
-
-// The statement that lists the databases the login may use; it reads the same on every server
-// version the program speaks to, and on the sandbox.
-const char* const kDatabaseListSql =
-    "SELECT name FROM master.dbo.sysdatabases WHERE has_dbaccess(name) = 1 ORDER BY name";
-
-} // namespace
 
 // --- TvnConnection -------------------------------------------------------------------------
 
@@ -115,20 +108,15 @@ void TssConnection::DoAfterConnect() {
 
 void TssConnection::RefreshDatabases() {
     m_databases.clear();
-    if (m_server && !m_server->Unavailable(Feature::DatabaseSwitch).isEmpty()) {
-        // Where a connection belongs to one database the list comes from master (through the
-        // object model's server-level session), never from names across databases. tempdb
-        // takes no connection of its own there.
-        for (const DatabaseDef& database : m_server->provider()->databases())
-            if (database.name.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) != 0)
-                m_databases.push_back(TssDatabase{this, database.name});
+    if (!m_server)
         return;
-    }
-    const ExecuteResult result = ADOConnection()->execute(QString::fromLatin1(kDatabaseListSql));
-    if (result.resultSets.isEmpty())
-        return;
-    for (const Row& row : result.resultSets.first().rows)
-        m_databases.push_back(TssDatabase{this, row.value(0).toString()});
+    // The object model's own list (read once, with the statement of the server's engine and
+    // version: from master where a connection belongs to one database, never with names across
+    // databases), kept for the browser; the registration dialog's list reads the same.
+    const Provider& provider = *m_server->provider();
+    for (const std::shared_ptr<Database>& database : m_server->Databases().items())
+        if (IsUsableDatabase(provider, database->Name(), database->UserName()))
+            m_databases.push_back(TssDatabase{this, database->Name()});
 }
 
 void TssConnection::DoAfterDisconnect() {

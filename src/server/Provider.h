@@ -83,7 +83,7 @@ enum class Maintenance {
 // never meets a server error after a click.
 enum class Feature {
     DataFileChanges,   // adding, removing, growing and renaming data files
-    LogFileChanges,    // the same for log files, and shrinking them
+    LogFileChanges,    // the same for log files (listing and shrinking files are not changes)
     FileGroupChanges,  // creating, dropping and changing file groups
     FullTextCatalogs,  // full-text catalogs
     DefaultsAndRules,  // CREATE DEFAULT/RULE and the bind procedures

@@ -180,8 +180,14 @@ TEST_F(ConnectionManagerTest, BothSessionsGetTheLinkedStringAndTheSettingsInMemo
     const auto script = test::SessionScript::create();
     script->answerServer(QStringLiteral("15.0.2000.5"), QStringLiteral("DBHOST"),
                          QStringLiteral("ann"));
-    script->answer(QStringLiteral("WHERE has_dbaccess(name) = 1 ORDER BY name"),
-                   {QStringLiteral("name")}, {{QStringLiteral("Sales")}});
+    // The database list: name, ..., the login's user there (none: not offered).
+    script->answer(QStringLiteral("FROM sys.databases AS d"),
+                   {"name", "owner", "is_system", "status", "level", "created", "fulltext", "file",
+                    "user_name", "role_bits", "privilege_bits"},
+                   {{QStringLiteral("Sales"), QString(), 0, 0, 150, QString(), 0, QString(),
+                     QStringLiteral("ann"), 0, 0},
+                    {QStringLiteral("Other"), QString(), 0, 0, 150, QString(), 0, QString(),
+                     QString(), 0, 0}});
     QStringList texts;
     QList<int> timeouts;
     const SessionOpener scripted = script->opener();

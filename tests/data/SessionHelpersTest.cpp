@@ -1,4 +1,3 @@
-#include "data/DatabaseList.h"
 #include "data/ExecStoredProc.h"
 #include "support/ScriptedSession.h"
 
@@ -61,23 +60,4 @@ TEST(SessionExecute, UseDatabaseQuotesTheName) {
     session.useDatabase(QStringLiteral("odd]name"));
     ASSERT_EQ(session.script().calls.size(), 1);
     EXPECT_EQ(session.script().calls[0].text, QStringLiteral("USE [odd]]name]"));
-}
-
-TEST(SessionExecute, DatabaseListRunsTheListQueryAndKeepsTheServersOrder) {
-    test::ScriptedSession session;
-    ColumnInfo name;
-    name.name = QStringLiteral("name");
-    name.kind = FieldKind::WideString;
-    session.script().answer(
-        QStringLiteral("sysdatabases"),
-        {{{name}, {{QStringLiteral("master")}, {QStringLiteral("Sales")}}, -1}});
-    EXPECT_EQ(ListDatabases(session),
-              (QStringList{QStringLiteral("master"), QStringLiteral("Sales")}));
-    ASSERT_EQ(session.script().calls.size(), 1);
-    EXPECT_EQ(session.script().calls[0].text,
-              QStringLiteral("SELECT name FROM master.dbo.sysdatabases WHERE has_dbaccess(name) = "
-                             "1 ORDER BY name"));
-    // A login that may use no database gets an empty list.
-    session.script().answer(QStringLiteral("sysdatabases"), {{{name}, {}, -1}});
-    EXPECT_TRUE(ListDatabases(session).isEmpty());
 }

@@ -187,14 +187,24 @@ QList<UserDef> FakeProvider::users(const QString&, const NameFilter&) {
 QList<DatabaseRoleDef> FakeProvider::databaseRoles(const QString&, const NameFilter&) {
     NotKept("database roles");
 }
-QList<FileGroupDef> FakeProvider::fileGroups(const QString&) {
-    NotKept("file groups");
+QList<FileGroupDef> FakeProvider::fileGroups(const QString& database) {
+    log << Logged("fileGroups", database);
+    requireConnection();
+    return fileGroupDefs.value(database);
 }
-QList<DBFileDef> FakeProvider::dataFiles(const QString&, const QString&) {
-    NotKept("data files");
+QList<DBFileDef> FakeProvider::dataFiles(const QString& database, const QString& fileGroup) {
+    log << Logged("dataFiles", database);
+    requireConnection();
+    QList<DBFileDef> found;
+    for (const DBFileDef& def : dataFileDefs.value(database))
+        if (fileGroup.isEmpty() || Same(def.fileGroup, fileGroup))
+            found.append(def);
+    return found;
 }
-QList<DBFileDef> FakeProvider::logFiles(const QString&) {
-    NotKept("log files");
+QList<DBFileDef> FakeProvider::logFiles(const QString& database) {
+    log << Logged("logFiles", database);
+    requireConnection();
+    return logFileDefs.value(database);
 }
 QList<FullTextCatalogDef> FakeProvider::fullTextCatalogs(const QString&) {
     NotKept("full-text catalogs");
@@ -376,11 +386,34 @@ void FakeProvider::setProperty(ObjectKind kind, const ObjectRef& ref, Property p
     NotKept("such properties");
 }
 
-QueryResults FakeProvider::enumerate(ObjectKind, const ObjectRef&, Enumeration,
+QueryResults FakeProvider::enumerate(ObjectKind kind, const ObjectRef& ref, Enumeration enumeration,
                                      const QVariantList&) {
+    requireConnection();
+    // A file group's files (name, physical name, size) and the objects in it (none kept).
+    if (kind == ObjectKind::FileGroup && enumeration == Enumeration::FileGroupFiles) {
+        log << Logged("fileGroupFiles", ref.database + QLatin1Char('.') + ref.name);
+        QList<QVariantList> rows;
+        for (const DBFileDef& def : dataFileDefs.value(ref.database))
+            if (Same(def.fileGroup, ref.name))
+                rows.append({def.name, def.physicalName, def.sizeMB});
+        return QueryResults(
+            {QStringLiteral("name"), QStringLiteral("filename"), QStringLiteral("size")}, rows);
+    }
+    if (kind == ObjectKind::FileGroup && enumeration == Enumeration::FileGroupObjects) {
+        log << Logged("fileGroupObjects", ref.database + QLatin1Char('.') + ref.name);
+        return QueryResults({QStringLiteral("object"), QStringLiteral("owner"),
+                             QStringLiteral("type"), QStringLiteral("index_name")},
+                            {});
+    }
     NotKept("enumerations");
 }
-QString FakeProvider::maintain(ObjectKind, const ObjectRef&, Maintenance, const QVariantList&) {
+QString FakeProvider::maintain(ObjectKind kind, const ObjectRef& ref, Maintenance maintenance,
+                               const QVariantList&) {
+    requireConnection();
+    if (kind == ObjectKind::LogFile && maintenance == Maintenance::ShrinkLogFile) {
+        log << Logged("shrinkLogFile", ref.database + QLatin1Char('.') + ref.name);
+        return QString();
+    }
     NotKept("maintenance");
 }
 void FakeProvider::addRoleMember(ObjectKind, const ObjectRef&, const QString&) {

@@ -10,11 +10,11 @@
 namespace vorn::test {
 
 // A server kept in memory behind the provider interface, for testing the object model without
-// the sandbox. It keeps databases, logins, the fixed server roles, and tables with their
-// columns; it refuses every other kind with an error naming what it lacks. Lists honour name
-// filters; creating what exists fails with the server's number. Every call is logged as
-// "method" or "method:subject" (e.g. "databases", "databases:Sales", "createTable:Sales.dbo.t"),
-// so a test can tell how often the model asked.
+// the sandbox. It keeps databases, logins, the fixed server roles, tables with their columns,
+// and file groups and files to list; it refuses every other kind with an error naming what it
+// lacks. Lists honour name filters; creating what exists fails with the server's number. Every call
+// is logged as "method" or "method:subject" (e.g. "databases", "databases:Sales",
+// "createTable:Sales.dbo.t"), so a test can tell how often the model asked.
 class FakeProvider final : public Provider {
 public:
     FakeProvider();
@@ -28,6 +28,11 @@ public:
         QList<ColumnDef> columns;
     };
     QList<TableEntry> tableEntries;
+    // File groups and files of a database, by its name; a file group's files and objects are
+    // enumerated from them (no objects), and shrinking a log file logs "shrinkLogFile:db.file".
+    QMap<QString, QList<FileGroupDef>> fileGroupDefs;
+    QMap<QString, QList<DBFileDef>> dataFileDefs;
+    QMap<QString, QList<DBFileDef>> logFileDefs;
     // Passwords logins were created with, by login name.
     QMap<QString, QString> passwords;
     // Every call, in order.

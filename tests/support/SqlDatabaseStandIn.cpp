@@ -12,6 +12,20 @@ SqlDatabaseStandIn::SqlDatabaseStandIn(const QStringList& databases) {
         def.name = name;
         def.owner = QStringLiteral("admin");
         provider->databaseDefs.append(def);
+        // The one file group and the two files the server manages for every database.
+        provider->fileGroupDefs[name] = {FileGroupDef{QStringLiteral("PRIMARY"), true, false, 32}};
+        DBFileDef data;
+        data.name = QStringLiteral("data_0");
+        data.physicalName = QStringLiteral("data_0.mdf");
+        data.fileGroup = QStringLiteral("PRIMARY");
+        data.sizeMB = 32;
+        data.isPrimary = true;
+        provider->dataFileDefs[name] = {data};
+        DBFileDef log;
+        log.name = QStringLiteral("log");
+        log.physicalName = QStringLiteral("log.ldf");
+        log.sizeMB = 8;
+        provider->logFileDefs[name] = {log};
     }
     LoginDef admin;
     admin.name = QStringLiteral("admin");

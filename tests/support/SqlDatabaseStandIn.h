@@ -20,7 +20,8 @@ namespace vorn::test {
 // (it sets the application's session opener and the provider maker).
 class SqlDatabaseStandIn {
 public:
-    // The server holds master and these databases; the login is "admin" (no password).
+    // The server holds master and these databases, each with its PRIMARY file group, data file
+    // "data_0" and log file "log"; the login is "admin" (no password).
     explicit SqlDatabaseStandIn(const QStringList& databases);
     // Puts back the provider maker and the session opener of before.
     ~SqlDatabaseStandIn();

@@ -223,6 +223,42 @@ TEST_F(SqlDatabaseTest, WhatTheEngineLacksIsRefusedBeforeAnythingIsSent) {
               "Switching databases with USE is not available on Azure SQL Database.");
 }
 
+TEST_F(SqlDatabaseTest, FilesAndFileGroupsAreReadAndShrunkThroughTheDatabasesOwnSession) {
+    connect();
+    const qsizetype connected = script->calls.size();
+    const ObjectRef log{QStringLiteral("hr"), QString(), QStringLiteral("log"), {}, {}};
+    const ObjectRef primary{QStringLiteral("hr"), QString(), QStringLiteral("PRIMARY"), {}, {}};
+    // Each with what its statement reads there (sys.master_files and the 2000 tables are not).
+    const std::pair<const char*, std::function<void()>> sent[] = {
+        {"sys.filegroups", [&] { provider.fileGroups(QStringLiteral("hr")); }},
+        {"sys.database_files", [&] { provider.logFiles(QStringLiteral("hr")); }},
+        {"sys.database_files", [&] { provider.dataFiles(QStringLiteral("hr"), {}); }},
+        {"sys.database_files",
+         [&] { provider.enumerate(ObjectKind::FileGroup, primary, Enumeration::FileGroupFiles); }},
+        {"sys.data_spaces",
+         [&] {
+             provider.enumerate(ObjectKind::FileGroup, primary, Enumeration::FileGroupObjects);
+         }},
+        {"DBCC SHRINKFILE",
+         [&] {
+             provider.maintain(ObjectKind::LogFile, log, Maintenance::ShrinkLogFile, {10, 0});
+         }},
+    };
+    for (const auto& [reads, operation] : sent) {
+        const qsizetype before = script->calls.size();
+        EXPECT_NO_THROW(operation()) << reads;
+        ASSERT_EQ(script->calls.size(), before + 1) << reads;
+        const SessionScript::Call& call = script->lastCall();
+        EXPECT_TRUE(In(call, "hr")) << reads;
+        EXPECT_TRUE(call.text.startsWith(QLatin1String("EXEC sys.sp_executesql N'"))) << reads;
+        EXPECT_TRUE(call.text.contains(QLatin1String(reads))) << call.text.toStdString();
+        for (const char* absent : {"USE ", "[hr].", "master_files", "sysfiles", "sysfilegroups"})
+            EXPECT_FALSE(call.text.contains(QLatin1String(absent))) << call.text.toStdString();
+    }
+    EXPECT_EQ(script->sessionsOpened, 3); // sales and master at connect, then hr once
+    EXPECT_GT(script->calls.size(), connected);
+}
+
 TEST_F(SqlDatabaseTest, ManagedInstanceAndSqlServerLackNothing) {
     for (const int edition : {8, 3}) {
         connect(edition);
@@ -242,6 +278,11 @@ TEST(StatementRegistryEngines, AnEnginesOwnTextWinsAndOtherEnginesKeepTheGeneral
     EXPECT_EQ(registry.resolve(Stmt::Databases, 16, ServerEngine::ManagedInstance), general);
     const QString azure = registry.resolve(Stmt::Databases, 16, ServerEngine::SqlDatabase);
     EXPECT_NE(azure, general);
+    // What the browser lists of files and file groups, and shrinking a file, are there too.
+    const QStringList azureNames = registry.names(ServerEngine::SqlDatabase);
+    for (const char* name : {Stmt::FileGroups, Stmt::DataFiles, Stmt::LogFiles,
+                             Stmt::FileGroupFiles, Stmt::FileGroupObjects, Stmt::ShrinkFile})
+        EXPECT_TRUE(azureNames.contains(QLatin1String(name))) << name;
     // Whatever an engine has its own text for, that text never switches database or names
     // another database's objects.
     for (const QString& name : registry.names(ServerEngine::SqlDatabase)) {

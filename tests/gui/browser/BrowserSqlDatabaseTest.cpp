@@ -1,8 +1,11 @@
-// The data browser on Azure SQL Database: the tabs and actions of features the server lacks are
-// off with the server's message as their tooltip, and a dialog of one says so instead of opening.
+// The data browser on Azure SQL Database: its files and file groups are read-only there, so
+// their tabs list them while the actions that change them are off with the server's message as
+// their tooltip and status tip, shrinking stays on, and a dialog of a missing feature says so
+// instead of opening.
 #include "BrowserFixture.h"
 
 #include "app/ObjectDialogs.h"
+#include "browser/ShrinkLogFilesForm.h"
 #include "support/SqlDatabaseStandIn.h"
 
 #include <QTabBar>
@@ -10,6 +13,13 @@
 
 namespace vorn::test {
 namespace {
+
+const QString kNoFileGroupChanges =
+    QStringLiteral("Changing file groups is not available on Azure SQL Database.");
+const QString kNoLogFileChanges =
+    QStringLiteral("Changing log files is not available on Azure SQL Database.");
+const QString kNoCheckFileGroup =
+    QStringLiteral("DBCC CHECKFILEGROUP is not available on Azure SQL Database.");
 
 class BrowserSqlDatabaseTest : public BrowserTest {
 protected:
@@ -19,8 +29,10 @@ protected:
                 return tab;
         return -1;
     }
-    void ConnectToSqlDatabase() {
+    // Connects to the stand-in; `missing` adds features it lacks beyond SQL Database's own.
+    void ConnectToSqlDatabase(const QMap<Feature, QString>& missing = {}) {
         azure = std::make_unique<SqlDatabaseStandIn>(QStringList{QStringLiteral("Sales")});
+        azure->provider->missingFeatures.insert(missing);
         TvnConnection* server =
             AppObject().Connect(azure->AddRegistration(QStringLiteral("Azure"), "Sales"));
         ASSERT_TRUE(server);
@@ -29,7 +41,7 @@ protected:
     std::unique_ptr<SqlDatabaseStandIn> azure;
 };
 
-TEST_F(BrowserSqlDatabaseTest, TabsOfMissingFeaturesAreOffAndSayWhy) {
+TEST_F(BrowserSqlDatabaseTest, FilesAndFileGroupsAreListedWhereTheServerManagesThem) {
     // On SQL Server (the sandbox) every tab is on.
     TDataBrowserForm* onPremises = OpenBrowser();
     for (int tab = 0; tab < onPremises->pcLHS->count(); ++tab) {
@@ -37,75 +49,100 @@ TEST_F(BrowserSqlDatabaseTest, TabsOfMissingFeaturesAreOffAndSayWhy) {
         EXPECT_TRUE(onPremises->pcLHS->tabToolTip(tab).isEmpty()) << tab;
     }
 
+    // SQL Database lets a user read its files and file groups: every tab is on there too.
     ConnectToSqlDatabase();
     TDataBrowserForm* browser = OpenBrowser();
-    const QList<std::pair<TDBNodeType, QString>> off = {
-        {dnLogFile, "Changing log files is not available on Azure SQL Database."},
-        {dnFileGroup, "Changing file groups is not available on Azure SQL Database."},
-    };
-    for (const auto& [kind, message] : off) {
-        const int tab = TabOf(browser, kind);
-        ASSERT_GE(tab, 0);
-        EXPECT_FALSE(browser->pcLHS->isTabEnabled(tab)) << message.toStdString();
-        EXPECT_EQ(browser->pcLHS->tabToolTip(tab), message);
+    for (int tab = 0; tab < browser->pcLHS->count(); ++tab) {
+        EXPECT_TRUE(browser->pcLHS->isTabEnabled(tab)) << tab;
+        EXPECT_TRUE(browser->pcLHS->tabToolTip(tab).isEmpty()) << tab;
     }
-    // What the server has stays on: tables, and defaults and rules (which it keeps).
-    for (const TDBNodeType kind : {dnTable, dnDefault, dnRule, dnFullText})
-        EXPECT_TRUE(browser->pcLHS->isTabEnabled(TabOf(browser, kind))) << kind;
+    const QList<std::pair<TDBNodeType, QString>> listed = {{dnLogFile, "log"},
+                                                           {dnFileGroup, "PRIMARY"}};
+    for (const auto& [kind, name] : listed) {
+        browser->ShowKind(kind);
+        EXPECT_EQ(browser->pcLHS->currentIndex(), TabOf(browser, kind));
+        EXPECT_EQ(Names(Pane(browser, kind)->Tree()), QStringList{name});
+    }
+    EXPECT_TRUE(env.dialogs().texts().isEmpty()) << env.dialogs().lastText().toStdString();
+    EXPECT_EQ(azure->provider->callCount("logFiles"), 1);
+    EXPECT_EQ(azure->provider->callCount("fileGroups"), 1);
 
-    // Reaching a tab that is off (the main window's menu does) shows why, and nothing else.
-    const int active = browser->pcLHS->currentIndex();
-    browser->ShowKind(dnFileGroup);
-    EXPECT_EQ(browser->pcLHS->currentIndex(), active);
-    EXPECT_EQ(env.dialogs().lastText(),
-              "Changing file groups is not available on Azure SQL Database.");
+    // A tab of a feature the server lacks is off with its message, and reaching it (the main
+    // window's menu does) shows why and nothing else.
+    azure.reset();
+    ConnectToSqlDatabase({{Feature::FullTextCatalogs,
+                           QStringLiteral("Full-text catalogs are not available here.")}});
+    TDataBrowserForm* lacking = OpenBrowser();
+    const int fullText = TabOf(lacking, dnFullText);
+    EXPECT_FALSE(lacking->pcLHS->isTabEnabled(fullText));
+    EXPECT_EQ(lacking->pcLHS->tabToolTip(fullText), "Full-text catalogs are not available here.");
+    const int active = lacking->pcLHS->currentIndex();
+    lacking->ShowKind(dnFullText);
+    EXPECT_EQ(lacking->pcLHS->currentIndex(), active);
+    EXPECT_EQ(env.dialogs().lastText(), "Full-text catalogs are not available here.");
 
-    // Back on SQL Server the same window turns them on again.
-    SetConnection(browser, connection);
-    EXPECT_TRUE(browser->pcLHS->isTabEnabled(TabOf(browser, dnFileGroup)));
-    EXPECT_TRUE(browser->pcLHS->tabToolTip(TabOf(browser, dnFileGroup)).isEmpty());
+    // Back on SQL Server the same window turns it on again.
+    SetConnection(lacking, connection);
+    EXPECT_TRUE(lacking->pcLHS->isTabEnabled(fullText));
+    EXPECT_TRUE(lacking->pcLHS->tabToolTip(fullText).isEmpty());
 }
 
-TEST_F(BrowserSqlDatabaseTest, ActionsOfMissingFeaturesAreOffWithTheMessageAsTooltip) {
+TEST_F(BrowserSqlDatabaseTest, ChangesAreOffWithTheMessageAndShrinkingStaysOn) {
     ConnectToSqlDatabase();
     TDataBrowserForm* browser = OpenBrowser();
-    TDMOListForm* groups = Pane(browser, dnFileGroup);
-    const QList<std::pair<QString, QString>> off = {
-        {"&Create Filegroup", "Changing file groups is not available on Azure SQL Database."},
-        {"&Drop Filegroups", "Changing file groups is not available on Azure SQL Database."},
-        {"C&heck Filegroup", "DBCC CHECKFILEGROUP is not available on Azure SQL Database."},
-    };
-    for (const auto& [caption, message] : off) {
-        QAction* action = groups->ActionByCaption(caption);
-        ASSERT_TRUE(action) << caption.toStdString();
-        EXPECT_FALSE(action->isEnabled()) << caption.toStdString();
-        EXPECT_EQ(action->toolTip(), message);
+    for (const TDBNodeType kind : {dnLogFile, dnFileGroup}) {
+        browser->ShowKind(kind);
+        Select(Pane(browser, kind)->Tree(), {Names(Pane(browser, kind)->Tree()).first()});
     }
-    EXPECT_TRUE(Pane(browser, dnLogFile)
-                    ->ActionByCaption("&Shrink Log File")
-                    ->toolTip()
-                    .contains("not available on Azure SQL Database"));
-    // The server has DBCC CHECKTABLE: the tables' check stays on with its own hint.
-    QAction* check = Pane(browser, dnTable)->ActionByCaption("Chec&k table");
-    EXPECT_TRUE(check->isEnabled());
-    EXPECT_EQ(check->toolTip(), "Check table");
+    // Each action with what it shows there: empty, it is on with its own hint.
+    const struct {
+        TDBNodeType pane;
+        const char* caption;
+        QString message;
+        const char* hint;
+    } cases[] = {
+        {dnLogFile, "&Create Log File", kNoLogFileChanges, nullptr},
+        {dnLogFile, "&Shrink Log File", QString(), "Shrink Log Files"},
+        {dnFileGroup, "&Create Filegroup", kNoFileGroupChanges, nullptr},
+        {dnFileGroup, "&Alter Filegroup", kNoFileGroupChanges, nullptr},
+        {dnFileGroup, "&Drop Filegroups", kNoFileGroupChanges, nullptr},
+        {dnFileGroup, "C&heck Filegroup", kNoCheckFileGroup, nullptr},
+        {dnFileGroup, "Chec&k Filegroup (data only)", kNoCheckFileGroup, nullptr},
+        {dnTable, "Chec&k table", QString(), "Check table"},
+    };
+    for (const auto& c : cases) {
+        QAction* action = Pane(browser, c.pane)->ActionByCaption(c.caption);
+        ASSERT_TRUE(action) << c.caption;
+        const QString shown = c.message.isEmpty() ? QString::fromLatin1(c.hint) : c.message;
+        EXPECT_EQ(action->isEnabled(), c.message.isEmpty()) << c.caption;
+        EXPECT_EQ(action->toolTip(), shown) << c.caption;
+        EXPECT_EQ(action->statusTip(), shown) << c.caption;
+    }
+
+    // Shrinking the log reaches the server.
+    env.dialogs().onDialog([](QDialog& dialog) {
+        EXPECT_TRUE(dynamic_cast<TShrinkLogFilesForm*>(&dialog));
+        return int(QDialog::Accepted);
+    });
+    Trigger(Pane(browser, dnLogFile), "&Shrink Log File");
+    EXPECT_EQ(azure->provider->log.filter("shrinkLogFile"), QStringList{"shrinkLogFile:Sales.log"});
 
     // The main window's Create menu opens dialogs by name: one of a missing feature says why.
-    bool opened = false;
-    const ObjectDialogRoutine previous =
-        RegisterObjectDialog("File Group", [&opened](const ObjectDialogRequest&) {
-            opened = true;
-            return true;
-        });
-    ObjectDialogRequest request;
-    request.connection = AppObject().CurrentConnection();
-    EXPECT_FALSE(OpenObjectDialog("File Group", request));
-    RegisterObjectDialog("File Group", previous);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(env.dialogs().lastText(),
-              "Changing file groups is not available on Azure SQL Database.");
-    EXPECT_TRUE(azure->provider->log.filter("FileGroup").isEmpty())
-        << azure->provider->log.join(',').toStdString();
+    for (const auto& [dialogName, message] :
+         {std::pair{"File Group", kNoFileGroupChanges}, std::pair{"Log File", kNoLogFileChanges}}) {
+        bool opened = false;
+        const ObjectDialogRoutine previous =
+            RegisterObjectDialog(dialogName, [&opened](const ObjectDialogRequest&) {
+                opened = true;
+                return true;
+            });
+        ObjectDialogRequest request;
+        request.connection = AppObject().CurrentConnection();
+        EXPECT_FALSE(OpenObjectDialog(dialogName, request));
+        RegisterObjectDialog(dialogName, previous);
+        EXPECT_FALSE(opened) << dialogName;
+        EXPECT_EQ(env.dialogs().lastText(), message);
+    }
 }
 
 } // namespace

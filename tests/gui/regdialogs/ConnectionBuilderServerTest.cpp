@@ -23,8 +23,9 @@ protected:
         form.edPassword->setText(peer.password());
     }
 
+    // The server's database list, as the object model reads it for a 2019 server.
     int DatabaseQueries() {
-        return int(peer.log().filter("sysdatabases", Qt::CaseInsensitive).size());
+        return int(peer.log().filter("FROM sys.databases AS d", Qt::CaseInsensitive).size());
     }
 
     test::TdsPeer peer;
