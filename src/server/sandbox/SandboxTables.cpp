@@ -245,6 +245,7 @@ struct ParsedTrigger {
     QString owner;
     QString name;
     int type = 0;
+    bool insteadOf = false;
 };
 
 ParsedTrigger ParseTrigger(const QString& text) {
@@ -271,6 +272,8 @@ ParsedTrigger ParseTrigger(const QString& text) {
     }
     const auto on = events.match(text, match.capturedEnd());
     if (on.hasMatch()) {
+        trigger.insteadOf =
+            on.captured(0).startsWith(QLatin1String("INSTEAD"), Qt::CaseInsensitive);
         const QString list = on.captured(1).toUpper();
         if (list.contains(QLatin1String("INSERT")))
             trigger.type |= TriggerType::Insert;
@@ -617,6 +620,22 @@ void SandboxProvider::createTrigger(const ObjectRef& ref, const QString& text) {
     const QString owner = parsed.owner.isEmpty() ? found->owner : parsed.owner;
     if (ObjectNameTaken(db, owner, parsed.name))
         RaiseAlreadyExists(parsed.name);
+    // A table has at most one INSTEAD OF trigger for each action.
+    if (parsed.insteadOf)
+        for (const TriggerDef& existing : CatalogTriggersOf(db, {found->id}).value(found->id)) {
+            const ParsedTrigger other = ParseTrigger(existing.text);
+            const int both = other.insteadOf ? other.type & parsed.type : 0;
+            if (both == 0)
+                continue;
+            const char* action = both & TriggerType::Insert   ? "INSERT"
+                                 : both & TriggerType::Update ? "UPDATE"
+                                                              : "DELETE";
+            RaiseServerError(2111, QStringLiteral("Cannot CREATE trigger '%1' on table '%2' "
+                                                  "because an INSTEAD OF %3 trigger already "
+                                                  "exists on this object.")
+                                       .arg(parsed.name, TwoPart(found->owner, found->name),
+                                            QLatin1String(action)));
+        }
     InsertObject(db, parsed.name, owner, QStringLiteral("TR"), found->id, text, true, parsed.type);
     transaction.commit();
 }
