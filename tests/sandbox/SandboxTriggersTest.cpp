@@ -175,6 +175,10 @@ TEST_F(SandboxTriggersTest, InsteadOfTriggersRunInTheStatementsPlace) {
          2111,
          "Cannot CREATE trigger 'ioI2' on table 'dbo.I' because an INSTEAD OF INSERT trigger "
          "already exists on this object."},
+        {"CREATE TRIGGER ioV ON dbo.BookList INSTEAD OF INSERT AS PRINT 'view'",
+         {},
+         40000,
+         "The sandbox server does not support triggers on views."},
         {"ALTER TABLE dbo.I DISABLE TRIGGER ioD DELETE FROM dbo.I WHERE id = 4 "
          "SELECT COUNT(*) FROM dbo.I",
          3},

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/QuoteName.h"
 #include "server/sandbox/SandboxCatalogReads.h"
+#include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
@@ -614,6 +615,8 @@ void SandboxProvider::createTrigger(const ObjectRef& ref, const QString& text) {
     SqliteDb& db = databaseDb(ref.database);
     Transaction transaction(db);
     const auto found = FindCatalogTable(db, ref.parentOwner, ref.parentName);
+    if (!found && code::FindObject(db, ref.parentOwner, ref.parentName, {QStringLiteral("V")}))
+        RaiseNotSupported(QStringLiteral("triggers on views")); // the catalog has no place for them
     if (!found)
         RaiseServerError(208, QStringLiteral("Invalid object name '%1'.").arg(ref.parentName));
     const ParsedTrigger parsed = ParseTrigger(text);
