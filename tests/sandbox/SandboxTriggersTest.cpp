@@ -130,6 +130,12 @@ TEST_F(SandboxTriggersTest, TriggersFireFromTriggersEachLevelWithItsOwnRows) {
          "The sandbox server does not support the trigger 'trG' on 'dbo.G': WAITFOR in a "
          "trigger."},
         {"SELECT COUNT(*) FROM dbo.F", 0},
+        // A trigger runs in its table's database, which the sandbox does not do from another.
+        {"USE master INSERT INTO Bookshop.dbo.E VALUES (9)",
+         {},
+         40000,
+         "The sandbox server does not support triggers on a table of another database."},
+        {"USE Bookshop SELECT COUNT(*) FROM dbo.E", 1},
         // inserted and deleted belong to the trigger running, never to the batch.
         {"SELECT * FROM inserted", {}, 208},
     });

@@ -176,11 +176,12 @@ bool SandboxSqlStatement::fireTriggers(Frame& frame, const BatchStep& step, int 
     const QStringList target = DmlTarget(statement);
     if (target.isEmpty() || target.size() > 3)
         return false;
-    if (target.size() == 3 && !target.first().isEmpty() &&
-        target.first().compare(m_session->m_current, Qt::CaseInsensitive) != 0)
-        return false; // another database's table: its triggers are not looked for
     SandboxProvider& provider = *m_session->m_provider;
-    const QString database = m_session->m_current;
+    const bool elsewhere = target.size() == 3 && !target.first().isEmpty() &&
+                           target.first().compare(m_session->m_current, Qt::CaseInsensitive) != 0;
+    if (elsewhere && !m_session->isDatabase(target.first()))
+        return false; // the statement reports the name
+    const QString database = elsewhere ? target.first() : m_session->m_current;
     const QString user = provider.userNameOf(database, m_session->m_login);
     const auto table = code::FindObject(
         provider.databaseDb(database),
@@ -203,6 +204,9 @@ bool SandboxSqlStatement::fireTriggers(Frame& frame, const BatchStep& step, int 
     }
     if (candidates.isEmpty())
         return false;
+    // A trigger runs in its own database; the interpreter runs bodies in the session's.
+    if (elsewhere)
+        RaiseNotSupported(QStringLiteral("triggers on a table of another database"));
     const QString tableName = table->owner + QLatin1Char('.') + table->name;
 
     // The table's INSTEAD OF trigger runs in the statement's place, unless it is running already:
