@@ -79,7 +79,8 @@ TEST_F(SandboxTriggersTest, TriggersFireFromTriggersEachLevelWithItsOwnRows) {
         "INSERT INTO dbo.Log SELECT 'A', id, n FROM inserted",
         "CREATE TRIGGER trB ON dbo.B FOR INSERT AS\n"
         "INSERT INTO dbo.Log SELECT 'B', id, n FROM inserted\n"
-        "IF EXISTS (SELECT * FROM inserted WHERE n < 0) RAISERROR ('inner says no', 16, 1)\n"
+        "IF EXISTS (SELECT * FROM inserted WHERE n < 0)\n"
+        "BEGIN RAISERROR ('inner says no', 16, 1) ROLLBACK END\n"
         "IF EXISTS (SELECT * FROM inserted WHERE n = 99) ROLLBACK",
         // Direct recursion is off: a trigger's change to its own table fires it no more.
         "CREATE TRIGGER trSelf ON dbo.A AFTER UPDATE AS\n"
