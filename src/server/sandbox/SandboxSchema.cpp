@@ -187,4 +187,8 @@ QString DataTableName(const QString& owner, const QString& name) {
     return owner + QLatin1Char('.') + name;
 }
 
+QString TriggerRowsTable(const char* rows, int level) {
+    return QStringLiteral("vorn_%1_%2").arg(QLatin1String(rows)).arg(level);
+}
+
 } // namespace vorn::sandbox

@@ -15,4 +15,9 @@ QString DatabaseCatalogSchema();
 // owners' tables of the same name never collide ("dbo.Books").
 QString DataTableName(const QString& owner, const QString& name);
 
+// The temporary table that holds a trigger's inserted or deleted rows (`rows` one of those
+// two words) at one nesting level, so that a trigger fired from a trigger has its own. The name
+// has no dot, so it never collides with a data table.
+QString TriggerRowsTable(const char* rows, int level);
+
 } // namespace vorn::sandbox

@@ -272,6 +272,10 @@ QString SandboxSession::refreshLanguageList() {
 
 QString SandboxSession::tableName(const QString& database, const QString& owner,
                                   const QString& name) {
+    if (m_triggerLevel > 0 && database.isEmpty() && owner.isEmpty())
+        for (const char* rows : {"inserted", "deleted"})
+            if (name.compare(QLatin1String(rows), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("temp.") + TriggerRowsTable(rows, m_triggerLevel);
     const QString db = database.isEmpty() ? m_current : database;
     const bool isDbo =
         owner.isEmpty() || owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;

@@ -117,6 +117,9 @@ private:
     // The owner of the procedure or trigger running now (empty in a batch): objects of the same
     // owner it names are used without a permission check, as on a server.
     QString m_chainOwner;
+    // The nesting level of the trigger running now (0: none): the names inserted and deleted
+    // stand for that level's rows, so a trigger fired from a trigger sees its own.
+    int m_triggerLevel = 0;
     int m_queryTimeout = 0;
     sqlite3* m_db = nullptr;
     QHash<QString, QString> m_attached; // schema by lower-cased database name

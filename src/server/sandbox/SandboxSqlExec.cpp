@@ -238,7 +238,7 @@ bool SandboxSqlStatement::callProcedure(Frame& /*caller*/, const QStringList& na
                                    .arg(nameParts.join(QLatin1Char('.'))));
     provider.requireObjectPermission(database, object->owner, object->name,
                                      QStringLiteral("EXECUTE"));
-    if (m_frames.size() > kMaxNesting)
+    if (nestLevel() >= kMaxNesting)
         RaiseServerError(217, QStringLiteral("Maximum stored procedure, function, trigger, or "
                                              "view nesting level exceeded (limit 32)."));
     const QString text =
@@ -401,7 +401,7 @@ bool SandboxSqlStatement::runSystemProcedure(const QString& name, const QList<Ar
 }
 
 void SandboxSqlStatement::pushBatch(const QString& text, QHash<QString, Variable> variables) {
-    if (m_frames.size() > kMaxNesting)
+    if (nestLevel() >= kMaxNesting)
         RaiseServerError(217, QStringLiteral("Maximum stored procedure, function, trigger, or "
                                              "view nesting level exceeded (limit 32)."));
     Frame batch(ParseBatch(text));

@@ -185,6 +185,7 @@ bool SandboxSqlStatement::advance() {
         }
         const BatchStep step = frame.program->steps.at(frame.pc++);
         m_session->m_chainOwner = frame.moduleOwner;
+        m_session->m_triggerLevel = frame.triggerLevel;
         switch (step.op) {
         case BatchOp::Jump:
             frame.pc = step.target;
@@ -216,7 +217,9 @@ bool SandboxSqlStatement::advance() {
 bool SandboxSqlStatement::finishFrame(const QVariant& status) {
     Frame done = m_frames.takeLast();
     if (done.pendingRows >= 0) { // the triggers of a statement are done
-        endTriggers(true);
+        if (std::none_of(m_frames.begin(), m_frames.end(),
+                         [](const Frame& f) { return f.pendingRows >= 0; }))
+            endTriggers(true); // the outermost statement's: its savepoint is kept
         m_session->m_rowCount = done.pendingRows;
         if (m_session->m_noCount)
             return false;
@@ -284,10 +287,10 @@ bool SandboxSqlStatement::runStatement(Frame& frame, const BatchStep& step) {
         QStringLiteral("ROLLBACK WORK"),
     };
     if (first == QLatin1String("ROLLBACK") && !frame.triggerTable.isEmpty()) {
-        // A trigger that rolls back ends the statement's transaction and the batch.
-        if (m_savepoint)
-            endTriggers(false);
-        else
+        // A trigger that rolls back ends the statement's transaction and the batch: the
+        // statement's savepoint, and the transaction the batch had begun, if any.
+        endTriggers(false);
+        if (!sqlite3_get_autocommit(m_session->handle()))
             sqlite3_exec(m_session->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         RaiseServerError(3609, QStringLiteral("The transaction ended in the trigger. The batch "
                                               "has been aborted."));

@@ -65,7 +65,9 @@ private:
         QList<std::pair<QString, QString>> outputs; // callee variable -> caller variable
         QString statusVariable;                     // the caller's EXEC @status = ...
         QString procedure;                          // empty for a batch
-        QString triggerTable; // a trigger's body: the "owner.table" it fired on
+        QString triggerTable;   // a trigger's body: the "owner.table" it fired on
+        int triggerLevel = 0;   // a trigger's body: its nesting level (its inserted/deleted)
+        bool insteadOf = false; // a trigger's body: an INSTEAD OF trigger
         // The owner of the procedure or trigger whose body this is: what it names of the same
         // owner is used without a permission check (an unbroken ownership chain).
         QString moduleOwner;
@@ -83,11 +85,15 @@ private:
     // triggers).
     bool finishFrame(const QVariant& status);
 
-    // SandboxSqlTriggers.cpp: runs the statement with its AFTER triggers (`event` a
-    // TriggerType flag); false when it fires none and is left to the caller.
+    // SandboxSqlTriggers.cpp: runs the statement with its triggers (`event` a TriggerType
+    // flag): the table's INSTEAD OF trigger in its place, or the statement and its AFTER
+    // triggers; false when it fires none and is left to the caller.
     bool fireTriggers(Frame& frame, const BatchStep& step, int event);
-    // Ends what firing triggers began: the savepoint (kept or rolled back) and inserted/deleted.
+    // Ends what firing triggers began: the savepoint (kept or rolled back) and every level's
+    // inserted/deleted.
     void endTriggers(bool commit);
+    // Procedures, triggers and EXEC'd strings running now, as @@NESTLEVEL counts them.
+    int nestLevel() const;
 
     // SandboxSqlVariables.cpp
     void runDeclare(Frame& frame, const BatchStep& step);
@@ -152,8 +158,8 @@ private:
     QList<ColumnInfo> m_columns;
     qint64 m_rowsAffected = -1;
     QList<Diagnostic> m_messages;
-    bool m_savepoint = false;     // triggers are running inside the statement's savepoint
-    bool m_triggerTables = false; // temp.inserted / temp.deleted exist
+    bool m_savepoint = false;    // triggers are running inside the statement's savepoint
+    QStringList m_triggerTables; // the temporary tables firing triggers made
 };
 
 } // namespace vorn::sandbox

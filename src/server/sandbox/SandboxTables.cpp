@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/QuoteName.h"
 #include "server/sandbox/SandboxCatalogReads.h"
+#include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
@@ -245,6 +246,7 @@ struct ParsedTrigger {
     QString owner;
     QString name;
     int type = 0;
+    bool insteadOf = false;
 };
 
 ParsedTrigger ParseTrigger(const QString& text) {
@@ -271,6 +273,8 @@ ParsedTrigger ParseTrigger(const QString& text) {
     }
     const auto on = events.match(text, match.capturedEnd());
     if (on.hasMatch()) {
+        trigger.insteadOf =
+            on.captured(0).startsWith(QLatin1String("INSTEAD"), Qt::CaseInsensitive);
         const QString list = on.captured(1).toUpper();
         if (list.contains(QLatin1String("INSERT")))
             trigger.type |= TriggerType::Insert;
@@ -611,12 +615,30 @@ void SandboxProvider::createTrigger(const ObjectRef& ref, const QString& text) {
     SqliteDb& db = databaseDb(ref.database);
     Transaction transaction(db);
     const auto found = FindCatalogTable(db, ref.parentOwner, ref.parentName);
+    if (!found && code::FindObject(db, ref.parentOwner, ref.parentName, {QStringLiteral("V")}))
+        RaiseNotSupported(QStringLiteral("triggers on views")); // the catalog has no place for them
     if (!found)
         RaiseServerError(208, QStringLiteral("Invalid object name '%1'.").arg(ref.parentName));
     const ParsedTrigger parsed = ParseTrigger(text);
     const QString owner = parsed.owner.isEmpty() ? found->owner : parsed.owner;
     if (ObjectNameTaken(db, owner, parsed.name))
         RaiseAlreadyExists(parsed.name);
+    // A table has at most one INSTEAD OF trigger for each action.
+    if (parsed.insteadOf)
+        for (const TriggerDef& existing : CatalogTriggersOf(db, {found->id}).value(found->id)) {
+            const ParsedTrigger other = ParseTrigger(existing.text);
+            const int both = other.insteadOf ? other.type & parsed.type : 0;
+            if (both == 0)
+                continue;
+            const char* action = both & TriggerType::Insert   ? "INSERT"
+                                 : both & TriggerType::Update ? "UPDATE"
+                                                              : "DELETE";
+            RaiseServerError(2111, QStringLiteral("Cannot CREATE trigger '%1' on table '%2' "
+                                                  "because an INSTEAD OF %3 trigger already "
+                                                  "exists on this object.")
+                                       .arg(parsed.name, TwoPart(found->owner, found->name),
+                                            QLatin1String(action)));
+        }
     InsertObject(db, parsed.name, owner, QStringLiteral("TR"), found->id, text, true, parsed.type);
     transaction.commit();
 }
