@@ -55,6 +55,9 @@ TEST_F(SandboxFunctionsTest, EachCallGivesTheServersValueOrError) {
         {"SELECT ROUND(1234, -2, 1)", "1200"},
         {"SELECT ROUND(748.58, -4)", "0"},
         {"SELECT ROUND(150.75, 0)", "151"},
+        {"SELECT ROUND(748.58, -3)",
+         "Arithmetic overflow error converting expression to data type numeric.", 8115},
+        {"SELECT ROUND(CAST(748.58 AS decimal(6, 2)), -3)", "1000"},
         {"SELECT ROUND(150.75, 0, 1)", "150"},
         // Aggregates of integers stay integers; of decimals they do not.
         {"SELECT AVG(n) FROM Nums", "1"},
@@ -77,6 +80,10 @@ TEST_F(SandboxFunctionsTest, EachCallGivesTheServersValueOrError) {
         {"SELECT 'x' + 'y' + s FROM Nums WHERE n = 2", "xyx"},
         {"SELECT n + s FROM Nums WHERE n = 1", "8"},
         {"SELECT 2 * '3'", "6"},
+        {"DECLARE @n int SET @n = 4 SELECT '1' + @n * 2", "9"},
+        {"DECLARE @s varchar(5) SET @s = 'b' SELECT 'a' + @s + 'c'", "abc"},
+        {"DECLARE @n int SET @n = 4 SELECT 'n: ' + @n",
+         "Conversion failed when converting the varchar value 'n: ' to data type int.", 245},
         {"SELECT t + 1 FROM Nums WHERE n = 1", "2019-02-01T06:00:00.000"},
         {"SELECT t - 0.25 FROM Nums WHERE n = 1", "2019-01-31T00:00:00.000"},
         {"SELECT 1 + CAST('2019-01-31' AS datetime)", "2019-02-01T00:00:00.000"},
@@ -197,6 +204,11 @@ TEST_F(SandboxFunctionsTest, EachCallGivesTheServersValueOrError) {
         EXPECT_EQ(error.message().toStdString(), c.value);
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT HOST_NAME()")), QSysInfo::machineHostName());
+    // A niladic function names no column, as any other expression.
+    const ExecuteResult result = session->execute(QStringLiteral("SELECT SYSTEM_USER, USER u"));
+    ASSERT_EQ(result.resultSets.size(), 1);
+    EXPECT_EQ(result.resultSets.first().columns.at(0).name, QString());
+    EXPECT_EQ(result.resultSets.first().columns.at(1).name, QStringLiteral("u"));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(SELECT "Books".Title, b.Title FROM "dbo.Books" AS "Books", "dbo.Books" b)"},
         RewriteCase{
             "SELECT ISNULL(Notes, N'none') + 'x', LEN(Title), GETDATE() FROM Books",
-            R"(SELECT IFNULL(Notes, 'none') || 'x' AS "", LEN(Title) AS "", datetime('now', 'localtime') AS "" FROM "dbo.Books" AS "Books")"},
+            R"(SELECT tsql_plus( IFNULL(Notes, 'none') , 'x') AS "", LEN(Title) AS "", datetime('now', 'localtime') AS "" FROM "dbo.Books" AS "Books")"},
         RewriteCase{"SELECT [it]]s], \"q\" FROM Nope -- note",
                     R"(SELECT "it]s", "q" FROM Nope -- note)"},
         RewriteCase{

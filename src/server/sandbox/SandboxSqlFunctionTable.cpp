@@ -31,7 +31,7 @@ const SqlFunction kFunctions[] = {
 
     // Mathematics: the session's own, with the server's result types and errors.
     {"ABS", 1, 1, "abs", K::FirstArgument},      {"CEILING", 1, 1, "tsql_ceiling", K::FirstArgument},
-    {"FLOOR", 1, 1, "tsql_floor", K::FirstArgument}, {"ROUND", 2, 3, "tsql_round", K::FirstArgument},
+    {"FLOOR", 1, 1, "tsql_floor", K::FirstArgument}, {"ROUND", 2, 3, "", K::FirstArgument},
     {"SIGN", 1, 1, "tsql_sign", K::FirstArgument}, {"POWER", 2, 2, "tsql_power", K::FirstArgument},
     {"SQRT", 1, 1, "tsql_sqrt", K::Float},       {"SQUARE", 1, 1, "tsql_square", K::Float},
     {"EXP", 1, 1, "tsql_exp", K::Float},         {"LOG", 1, 2, "tsql_log", K::Float},
@@ -124,6 +124,10 @@ const SqlFunction kFunctions[] = {
     {"SQL_VARIANT_PROPERTY", 2, 2, nullptr, K::Unknown},
     {"COLLATIONPROPERTY", 2, 2, nullptr, K::Unknown}, {"LOGINPROPERTY", 2, 2, nullptr, K::Unknown},
     {"PWDCOMPARE", 2, 3, nullptr, K::Int},       {"PWDENCRYPT", 1, 1, nullptr, K::Unknown},
+    {"COLUMNS_UPDATED", 0, 0, nullptr, K::Unknown}, {"TRIGGER_NESTLEVEL", 0, 3, nullptr, K::Int},
+    {"EVENTDATA", 0, 0, nullptr, K::Unknown},    {"SESSION_CONTEXT", 1, 1, nullptr, K::Unknown},
+    {"SESSIONPROPERTY", 1, 1, nullptr, K::Unknown}, {"DATABASE_PRINCIPAL_ID", 0, 1, nullptr, K::Int},
+    {"IS_ROLEMEMBER", 1, 2, nullptr, K::Int},
     {"ISJSON", 1, 2, nullptr, K::Int},           {"JSON_VALUE", 2, 2, nullptr, K::Text},
     {"JSON_QUERY", 1, 2, nullptr, K::Text},      {"JSON_MODIFY", 3, 3, nullptr, K::Text},
 };

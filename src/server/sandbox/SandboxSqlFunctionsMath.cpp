@@ -53,7 +53,16 @@ void Round(sqlite3_context* context, int count, sqlite3_value** values) {
     const double value = sqlite3_value_double(values[0]);
     const double scale = std::pow(10.0, double(length));
     const double scaled = value * scale;
-    sqlite3_result_double(context, (truncate ? std::trunc(scaled) : std::round(scaled)) / scale);
+    const double result = (truncate ? std::trunc(scaled) : std::round(scaled)) / scale;
+    // A decimal keeps its type: `digits` before the point at most (the rewrite passes them).
+    if (count > 4 && std::fabs(result) >= std::pow(10.0, double(sqlite3_value_int64(values[3])))) {
+        const QByteArray message = QStringLiteral("Arithmetic overflow error converting "
+                                                  "expression to data type %1.")
+                                       .arg(Text(values[4]))
+                                       .toUtf8();
+        return sqlite3_result_error(context, message.constData(), int(message.size()));
+    }
+    sqlite3_result_double(context, result);
 }
 
 // CEILING, FLOOR and SIGN keep an integer an integer.
@@ -253,6 +262,32 @@ template <int Sign> void DateDays(sqlite3_context* context, int, sqlite3_value**
     AddDays(context, dateFirst ? values[0] : values[1], dateFirst ? values[1] : values[0], Sign);
 }
 
+// '+' between a string and a value whose type the statement does not show: two strings
+// concatenate; a string and a number add, the string converted to the number's type first.
+void Plus(sqlite3_context* context, int, sqlite3_value** values) {
+    Guard(context, [&] {
+        if (AnyNull(2, values))
+            return sqlite3_result_null(context);
+        const int a = sqlite3_value_type(values[0]);
+        const int b = sqlite3_value_type(values[1]);
+        if ((a == SQLITE_TEXT || a == SQLITE_BLOB) && (b == SQLITE_TEXT || b == SQLITE_BLOB))
+            return ResultText(context, Text(values[0]) + Text(values[1]));
+        const auto number = [&](sqlite3_value* value, bool asFloat) -> QVariant {
+            if (sqlite3_value_type(value) != SQLITE_TEXT)
+                return asFloat ? QVariant(sqlite3_value_double(value))
+                               : QVariant(qint64(sqlite3_value_int64(value)));
+            return ConvertSqlValue(asFloat ? QStringLiteral("float") : QStringLiteral("int"),
+                                   Text(value));
+        };
+        const bool asFloat = a == SQLITE_FLOAT || b == SQLITE_FLOAT;
+        const QVariant x = number(values[0], asFloat);
+        const QVariant y = number(values[1], asFloat);
+        if (asFloat)
+            return sqlite3_result_double(context, x.toDouble() + y.toDouble());
+        sqlite3_result_int64(context, x.toLongLong() + y.toLongLong());
+    });
+}
+
 void GetUtcDate(sqlite3_context* context, int, sqlite3_value**) {
     ResultText(context,
                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
@@ -317,6 +352,7 @@ void TryConvert(sqlite3_context* context, int count, sqlite3_value** values) {
 void RegisterSqlMathFunctions(sqlite3* db) {
     Register(db, "tsql_round", 2, Round);
     Register(db, "tsql_round", 3, Round);
+    Register(db, "tsql_round", 5, Round);
     Register(db, "tsql_ceiling", 1, KeepsInteger<std::ceil>);
     Register(db, "tsql_floor", 1, KeepsInteger<std::floor>);
     Register(db, "tsql_sign", 1, KeepsInteger<Sign>);
@@ -341,6 +377,7 @@ void RegisterSqlMathFunctions(sqlite3* db) {
     Register(db, "tsql_rand", 0, Rand, false);
     Register(db, "tsql_add_days", 2, DateDays<1>);
     Register(db, "tsql_sub_days", 2, DateDays<-1>);
+    Register(db, "tsql_plus", 2, Plus);
     Register(db, "tsql_getutcdate", 0, GetUtcDate, false);
     Register(db, "tsql_host_name", 0, HostName, false);
     Register(db, "tsql_try_convert", 2, TryConvert);

@@ -117,6 +117,10 @@ void Rewriter::planCall(int i, const SqlFunction& f, int close) {
                                          "to a numeric type")
                               .arg(name));
     }
+    if (name == QLatin1String("ROUND")) {
+        planRound(i, args, close);
+        return;
+    }
     if (IsAnyWord(m_tokens.at(i), {"YEAR", "MONTH", "DAY"})) {
         m_replace[i] = QStringLiteral("datepart");
         m_insertBefore[i + 2] += literal(name.toLower()) + QStringLiteral(", ");
@@ -137,6 +141,44 @@ void Rewriter::planCall(int i, const SqlFunction& f, int close) {
     const QString sqlite = QString::fromLatin1(f.sqlite);
     if (!sqlite.isEmpty() && sqlite != name.toLower())
         renameCall(i, sqlite);
+}
+
+// ROUND of a decimal keeps the decimal's type: a result with more digits before the point than
+// the type holds (ROUND(748.58, -3) of a decimal(5, 2)) overflows. The call gets the digits the
+// type holds and its name where the rewrite can tell them: of a literal or of a column.
+void Rewriter::planRound(int i, const QList<std::pair<int, int>>& args, int close) {
+    m_replace[i] = QStringLiteral("tsql_round");
+    const auto [first, end] = args.at(0);
+    int digits = -1;
+    QString type = QStringLiteral("numeric");
+    const CodeToken& t = m_tokens.at(first);
+    if (end == first + 1 && t.kind == CodeTokenKind::Number && t.text.contains(QLatin1Char('.')) &&
+        !t.text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        QString whole = t.text.left(t.text.indexOf(QLatin1Char('.')));
+        while (whole.startsWith(QLatin1Char('0')))
+            whole.remove(0, 1);
+        digits = int(whole.size());
+    } else if (const QString column = columnTypeOf(first, end).toLower(); !column.isEmpty()) {
+        if (const auto decl = ParseTypeText(column)) {
+            if ((decl->name == QLatin1String("decimal") || decl->name == QLatin1String("numeric")))
+                digits = (decl->precision < 0 ? 18 : decl->precision) - qMax(decl->scale, 0);
+            else if (decl->name == QLatin1String("money") ||
+                     decl->name == QLatin1String("smallmoney")) {
+                digits = decl->name == QLatin1String("money") ? 15 : 6;
+                type = decl->name;
+            }
+        }
+    }
+    if (digits < 0)
+        return;
+    QString extra = args.size() == 2 ? QStringLiteral(", 0") : QString();
+    extra += QStringLiteral(", %1, %2").arg(digits).arg(literal(type));
+    m_insertBefore[close] += extra;
+}
+
+bool Rewriter::IsNiladic(const CodeToken& t) {
+    return IsAnyWord(t, {"CURRENT_TIMESTAMP", "USER", "CURRENT_USER", "SESSION_USER", "SYSTEM_USER",
+                         "CURRENT_DATE", "CURRENT_TIME"});
 }
 
 // The functions called without parentheses.

@@ -200,14 +200,16 @@ void Rewriter::planOperators() {
             continue;
         ValueKind left = operandKind(leftStart, i - 1);
         const bool additive = op.isSymbol(u'+') || op.isSymbol(u'-');
+        bool leftWhole = true; // tokens [leftStart, i) are all of the left operand
         if (leftStart > 0 && IsArithmetic(m_tokens.at(leftStart - 1))) {
             const auto before = done.constFind(leftStart - 1);
             if (additive && before != done.constEnd()) {
                 left = before->first;
                 leftStart = before->second;
-            } else if (!additive || BindsTighter(m_tokens.at(leftStart - 1))) {
-                left =
-                    ValueKind::Unknown; // the left operand is a product the sandbox does not type
+            } else {
+                leftWhole = false;
+                if (!additive || BindsTighter(m_tokens.at(leftStart - 1)))
+                    left = ValueKind::Unknown; // a product the sandbox does not type
             }
         }
         ValueKind right = operandKind(i + 1, rightEnd);
@@ -221,10 +223,23 @@ void Rewriter::planOperators() {
         };
         const bool leftText = left == ValueKind::Text;
         const bool rightText = right == ValueKind::Text;
-        if (op.isSymbol(u'+') && (leftText || rightText) &&
-            (leftText == rightText || left == ValueKind::Unknown || right == ValueKind::Unknown)) {
+        if (op.isSymbol(u'+') && leftText && rightText) {
             m_replace[i] = QStringLiteral("||"); // strings concatenate
-            result = leftText && rightText ? ValueKind::Text : ValueKind::Unknown;
+            result = ValueKind::Text;
+        } else if (op.isSymbol(u'+') && (leftText || rightText) &&
+                   (left == ValueKind::Unknown || right == ValueKind::Unknown)) {
+            // A string and a value of a type the statement does not show (a variable, a
+            // parameter): tsql_plus decides by the values, concatenating two strings and
+            // converting a string to the other value's number.
+            int rightLast = rightEnd;
+            while (rightLast >= 0 && BindsTighter(m_tokens.value(rightLast + 1)))
+                rightLast = operandEnd(rightLast + 2);
+            if (leftWhole && rightLast >= 0) {
+                wrap(leftStart, rightLast, QStringLiteral("tsql_plus("));
+                m_replace[i] = QStringLiteral(",");
+            } else {
+                m_replace[i] = QStringLiteral("||");
+            }
         } else if ((leftText && IsNumber(right)) || (rightText && IsNumber(left))) {
             // The string converts to the number's type, which is higher in precedence.
             const ValueKind number = leftText ? right : left;

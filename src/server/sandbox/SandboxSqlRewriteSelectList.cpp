@@ -53,7 +53,7 @@ void Rewriter::planSelectItem(int first, int end) {
         return; // * and x.*
     // A name (or x.*) names its column itself.
     int at = first;
-    if (!ReadNameParts(m_tokens, at).isEmpty() &&
+    if (!(count == 1 && IsNiladic(head)) && !ReadNameParts(m_tokens, at).isEmpty() &&
         (at == end || (at + 1 == end && m_tokens.at(at).isSymbol(u'*'))))
         return;
     if (count >= 2) {

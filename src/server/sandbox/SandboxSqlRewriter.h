@@ -117,7 +117,9 @@ private:
     // Every call checked against the table of functions, and translated.
     void planCalls();
     void planCall(int i, const SqlFunction& function, int close);
+    void planRound(int i, const QList<std::pair<int, int>>& args, int close);
     void planNiladic(int i);
+    static bool IsNiladic(const CodeToken& t); // CURRENT_TIMESTAMP, SYSTEM_USER, ...
     QList<std::pair<int, int>> arguments(int open, int close) const; // [first, end) each
     void renameCall(int i, const QString& sqliteName);
 
