@@ -80,6 +80,8 @@ TEST_F(SandboxFunctionsTest, EachCallGivesTheServersValueOrError) {
         {"SELECT 'x' + 'y' + s FROM Nums WHERE n = 2", "xyx"},
         {"SELECT n + s FROM Nums WHERE n = 1", "8"},
         {"SELECT 2 * '3'", "6"},
+        {"SELECT '5' - '3'", "The sandbox server does not support '-' between two strings.",
+         kRefused},
         {"DECLARE @n int SET @n = 4 SELECT '1' + @n * 2", "9"},
         {"DECLARE @s varchar(5) SET @s = 'b' SELECT 'a' + @s + 'c'", "abc"},
         {"DECLARE @n int SET @n = 4 SELECT 'n: ' + @n",

@@ -144,9 +144,7 @@ ValueKind Rewriter::callKind(int i, int close) const {
     int first = args.first().first;
     if (isWordAt(first, "DISTINCT") || isWordAt(first, "ALL"))
         ++first;
-    const ValueKind kind = kindOf(first, args.first().second);
-    // COUNT-like functions aside, an aggregate of integers is an integer; of a text, no number.
-    return kind;
+    return kindOf(first, args.first().second);
 }
 
 // The kind of the expression in tokens [first, end): of an operand, or of arithmetic on numbers.
@@ -226,6 +224,10 @@ void Rewriter::planOperators() {
         if (op.isSymbol(u'+') && leftText && rightText) {
             m_replace[i] = QStringLiteral("||"); // strings concatenate
             result = ValueKind::Text;
+        } else if (leftText && rightText) {
+            // The server has no other operator on strings (error 8117); SQLite would take the
+            // strings' numeric prefixes.
+            RaiseNotSupported(QStringLiteral("'%1' between two strings").arg(op.text));
         } else if (op.isSymbol(u'+') && (leftText || rightText) &&
                    (left == ValueKind::Unknown || right == ValueKind::Unknown)) {
             // A string and a value of a type the statement does not show (a variable, a
