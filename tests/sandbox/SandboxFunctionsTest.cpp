@@ -171,10 +171,11 @@ TEST_F(SandboxFunctionsTest, EachCallGivesTheServersValueOrError) {
         {"SELECT SCOPE_IDENTITY()",
          "The sandbox server does not support the function SCOPE_IDENTITY.", kRefused},
         {"SELECT @@IDENTITY", "The sandbox server does not support @@IDENTITY.", kRefused},
-        {"SELECT DB_NAME(1)",
-         "The sandbox server does not support the function DB_NAME with 1 "
-         "argument.",
-         kRefused},
+        {"SELECT DB_NAME(DB_ID())", "Bookshop"},
+        {"SELECT DB_NAME(DB_ID('MASTER'))", "master"},
+        {"SELECT DB_ID('Nowhere')", "NULL"},
+        {"SELECT OBJECT_ID('Books', 'U')",
+         "The sandbox server does not support the function OBJECT_ID with 2 arguments.", kRefused},
         {"SELECT CURRENT_DATE", "The sandbox server does not support CURRENT_DATE.", kRefused},
         // SQLite's own functions are no built-ins of the server.
         {"SELECT random()", "'random' is not a recognized built-in function name.", 195},

@@ -183,6 +183,9 @@ void SandboxSession::openFile(const QString& path) {
     sqlite3_create_function(db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, &SqlLen,
                             nullptr, nullptr);
     sqlite3_create_function(db, "db_name", 0, SQLITE_UTF8, this, &SqlDbName, nullptr, nullptr);
+    sqlite3_create_function(db, "db_name", 1, SQLITE_UTF8, this, &SqlDbNameOfId, nullptr, nullptr);
+    sqlite3_create_function(db, "db_id", 0, SQLITE_UTF8, this, &SqlDbId, nullptr, nullptr);
+    sqlite3_create_function(db, "db_id", 1, SQLITE_UTF8, this, &SqlDbId, nullptr, nullptr);
     RegisterSqlFunctions(db, this);
     RegisterSqlMathFunctions(db);
     RegisterSqlTextFunctions(db);

@@ -91,7 +91,7 @@ const SqlFunction kFunctions[] = {
 
     // The system: what the session knows of itself and its catalog.
     {"NEWID", 0, 0, "newid", K::Text},           {"NEWSEQUENTIALID", 0, 0, nullptr, K::Text},
-    {"DB_NAME", 0, 1, "db_name", K::Text, 0},    {"DB_ID", 0, 1, nullptr, K::Int},
+    {"DB_NAME", 0, 1, "db_name", K::Text},    {"DB_ID", 0, 1, "db_id", K::Int},
     {"USER_NAME", 0, 1, "user_name", K::Text},   {"SUSER_SNAME", 0, 1, "suser_sname", K::Text},
     {"SUSER_NAME", 0, 1, "suser_sname", K::Text, 0},
     {"OBJECT_ID", 1, 2, "object_id", K::Int, 1}, {"OBJECT_NAME", 1, 2, "object_name", K::Text, 1},
