@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(SELECT "Books".Title, b.Title FROM "dbo.Books" AS "Books", "dbo.Books" b)"},
         RewriteCase{
             "SELECT ISNULL(Notes, N'none') + 'x', LEN(Title), GETDATE() FROM Books",
-            R"(SELECT IFNULL(Notes, 'none') || 'x' AS "", LEN(Title) AS "", datetime('now', 'localtime') AS "" FROM "dbo.Books" AS "Books")"},
+            R"(SELECT tsql_plus( IFNULL(Notes, 'none') , 'x') AS "", LEN(Title) AS "", datetime('now', 'localtime') AS "" FROM "dbo.Books" AS "Books")"},
         RewriteCase{"SELECT [it]]s], \"q\" FROM Nope -- note",
                     R"(SELECT "it]s", "q" FROM Nope -- note)"},
         RewriteCase{
@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(INSERT INTO "sales.Promotions" (Name) VALUES ('it''s'))", SqlAction::Run,
                     true},
         RewriteCase{"INSERT INTO Books(Title) VALUES (UPPER('a'))",
-                    R"(INSERT INTO "dbo.Books"(Title) VALUES (UPPER('a')))", SqlAction::Run, true},
+                    R"(INSERT INTO "dbo.Books"(Title) VALUES (tsql_upper('a')))", SqlAction::Run,
+                    true},
         RewriteCase{
             "DELETE FROM Books WHERE BookId IN (SELECT BookId FROM dbo.Books)",
             R"(DELETE FROM "dbo.Books" AS "Books" WHERE BookId IN (SELECT BookId FROM "dbo.Books" AS "Books"))",
@@ -127,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Divisors go through the function that fails for a zero; only the operand right of
         // the operator is wrapped, whatever its form, and '/' in strings and comments stays.
         RewriteCase{
-            "SELECT a / b.c % -(d + 1) * 2, f(x) / g(y, 1), e / CASE WHEN 1 = 1 THEN 0 END n, "
+            "SELECT a / b.c % -(d + 1) * 2, ABS(x) / POWER(y, 1), e / CASE WHEN 1 = 1 THEN 0 END "
+            "n, "
             "'1/0' /* 1/0 */ FROM Books",
-            R"(SELECT a /tsql_divisor( b.c) %tsql_divisor( -(d + 1)) * 2 AS "", f(x) /tsql_divisor( g(y, 1)) AS "", e /tsql_divisor( CASE WHEN 1 = 1 THEN 0 END) "n", '1/0' AS "" /* 1/0 */ FROM "dbo.Books" AS "Books")"},
+            R"(SELECT a /tsql_divisor( b.c) %tsql_divisor( -(d + 1)) * 2 AS "", ABS(x) /tsql_divisor( tsql_power(y, 1)) AS "", e /tsql_divisor( CASE WHEN 1 = 1 THEN 0 END) "n", '1/0' AS "" /* 1/0 */ FROM "dbo.Books" AS "Books")"},
         RewriteCase{"SELECT 2 GO, 3 AS Nothing", R"(SELECT 2 "GO", 3 AS "Nothing")"}));
 
 TEST(SandboxSqlRewriteRefusals, RefusesWhatHasNoSqliteForm) {

@@ -5,6 +5,7 @@
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxSessionList.h"
+#include "server/sandbox/SandboxSqlFunctionUtil.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SandboxSqlStatement.h"
 #include "server/sandbox/SandboxSystemViews.h"
@@ -182,7 +183,13 @@ void SandboxSession::openFile(const QString& path) {
     sqlite3_create_function(db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, &SqlLen,
                             nullptr, nullptr);
     sqlite3_create_function(db, "db_name", 0, SQLITE_UTF8, this, &SqlDbName, nullptr, nullptr);
+    sqlite3_create_function(db, "db_name", 1, SQLITE_UTF8, this, &SqlDbNameOfId, nullptr, nullptr);
+    sqlite3_create_function(db, "db_id", 0, SQLITE_UTF8, this, &SqlDbId, nullptr, nullptr);
+    sqlite3_create_function(db, "db_id", 1, SQLITE_UTF8, this, &SqlDbId, nullptr, nullptr);
     RegisterSqlFunctions(db, this);
+    RegisterSqlMathFunctions(db);
+    RegisterSqlTextFunctions(db);
+    RegisterSqlFormatFunctions(db);
     sqlite3_progress_handler(db, 1000, &Progress, this);
     sqlite3* old = m_db;
     m_db = db;

@@ -107,6 +107,9 @@ private:
     static void SqlHasDbAccess(sqlite3_context* context, int count, sqlite3_value** values);
     static void SqlLen(sqlite3_context* context, int count, sqlite3_value** values);
     static void SqlDbName(sqlite3_context* context, int count, sqlite3_value** values);
+    // DB_ID([name]) and DB_NAME(id): the databases by their ids (SandboxSessionFunctions.cpp).
+    static void SqlDbId(sqlite3_context* context, int count, sqlite3_value** values);
+    static void SqlDbNameOfId(sqlite3_context* context, int count, sqlite3_value** values);
     static int Progress(void* session);
 
     std::unique_ptr<SandboxProvider> m_provider;

@@ -406,6 +406,8 @@ ESessionError SqliteFailure(const QString& sqliteMessage) {
         {"^(Error converting data type .+)$", 8114, "22018", "%1"},
         {"^(Arithmetic overflow error .+)$", 8115, "22003", "%1"},
         {"^(Divide by zero error encountered\\.)$", 8134, "22012", "%1"},
+        {"^(An invalid floating point operation occurred\\.)$", 3623, "22003", "%1"},
+        {"^(Invalid length parameter passed to the substring function\\.)$", 537, "42000", "%1"},
         {"^('.+' is not a recognized datepart option\\.)$", 155, "42000", "%1"},
         {"^(The sandbox server does not support .+)$", kNotSupportedError, "42000", "%1"},
     };

@@ -13,21 +13,25 @@ void Rewriter::planFunctions() {
         const int close = closingParen(i + 1);
         if (close >= m_tokens.size())
             continue; // unbalanced: SQLite reports the syntax error
-        if (t.isWord(QLatin1StringView("CAST"))) {
+        // TRY_CAST and TRY_CONVERT give NULL where CAST and CONVERT fail on the value.
+        const bool tries = IsAnyWord(t, {"TRY_CAST", "TRY_CONVERT"});
+        const QString convert =
+            tries ? QStringLiteral("tsql_try_convert") : QStringLiteral("tsql_convert");
+        if (IsAnyWord(t, {"CAST", "TRY_CAST"})) {
             const int as = findAtDepth(
                 i + 2, close, [](const CodeToken& x) { return x.isWord(QLatin1StringView("AS")); });
             if (as >= close - 1 || as == i + 2)
                 continue;
-            m_replace[i] = QStringLiteral("tsql_convert");
+            m_replace[i] = convert;
             m_insertBefore[i + 2] += literal(textOf(as + 1, close - 1)) + QStringLiteral(", ");
             for (int d = as; d < close; ++d)
                 m_drop.insert(d);
-        } else if (t.isWord(QLatin1StringView("CONVERT"))) {
+        } else if (IsAnyWord(t, {"CONVERT", "TRY_CONVERT"})) {
             const int comma =
                 findAtDepth(i + 2, close, [](const CodeToken& x) { return x.isSymbol(u','); });
             if (comma >= close || comma == i + 2)
                 continue;
-            m_replace[i] = QStringLiteral("tsql_convert");
+            m_replace[i] = convert;
             m_replace[i + 2] = literal(textOf(i + 2, comma - 1));
             for (int d = i + 3; d < comma; ++d)
                 m_drop.insert(d);
@@ -75,60 +79,6 @@ QString Rewriter::columnTypeOf(int first, int end) const {
     return {};
 }
 
-bool Rewriter::IsTextType(const QString& type) {
-    const QString t = type.toLower();
-    return t.endsWith(QLatin1String("char")) || t.endsWith(QLatin1String("text")) ||
-           t == QLatin1String("sysname");
-}
-
-bool Rewriter::IsTextFunction(const CodeToken& t) {
-    return IsAnyWord(t, {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTRING", "REPLACE", "LEFT",
-                         "RIGHT", "SPACE", "REPLICATE", "REVERSE", "DATENAME", "DB_NAME",
-                         "USER_NAME", "SUSER_SNAME", "OBJECT_NAME", "NEWID", "CHAR", "NCHAR"});
-}
-
-// Whether the operand after (at `from`) or before (ending before `to`) a '+' is text, so
-// that '+' concatenates as on a server: a string, a call of a text function or a column
-// of a character type.
-bool Rewriter::textAfter(int from) const {
-    if (from >= m_tokens.size())
-        return false;
-    const CodeToken& t = m_tokens.at(from);
-    if (t.kind == CodeTokenKind::String)
-        return true;
-    if (t.kind == CodeTokenKind::Word && isSymbolAt(from + 1, u'('))
-        return IsTextFunction(t);
-    int at = from;
-    if (ReadNameParts(m_tokens, at).isEmpty() || isSymbolAt(at, u'('))
-        return false;
-    return IsTextType(columnTypeOf(from, at));
-}
-
-bool Rewriter::textBefore(int to) const {
-    const int last = to - 1;
-    if (last < 0)
-        return false;
-    const CodeToken& t = m_tokens.at(last);
-    if (t.kind == CodeTokenKind::String)
-        return true;
-    if (t.isSymbol(u')')) {
-        int depth = 0;
-        for (int i = last; i >= 0; --i) {
-            if (m_tokens.at(i).isSymbol(u')'))
-                ++depth;
-            else if (m_tokens.at(i).isSymbol(u'(') && --depth == 0)
-                return i > 0 && IsTextFunction(m_tokens.at(i - 1));
-        }
-        return false;
-    }
-    if (!t.isIdentifier())
-        return false;
-    int first = last;
-    while (first >= 2 && isSymbolAt(first - 1, u'.') && m_tokens.at(first - 2).isIdentifier())
-        first -= 2;
-    return IsTextType(columnTypeOf(first, to));
-}
-
 // A division or modulo by zero fails on a server (SQLite gives NULL): the divisor goes through
 // tsql_divisor, which raises the server's error for a zero. The divisor is the operand right
 // after '/' or '%' (they bind tighter than anything after it), so only it is wrapped.
@@ -172,6 +122,10 @@ int Rewriter::operandEnd(int from) const {
         return i;
     if (t.isSymbol(u'?'))
         return i;
+    if (t.kind == CodeTokenKind::Word && isSymbolAt(i + 1, u'(')) { // LEFT(...) and the like
+        const int close = closingParen(i + 1);
+        return close < m_tokens.size() ? close : -1;
+    }
     int end = i;
     if (ReadNameParts(m_tokens, end).isEmpty())
         return -1;

@@ -53,7 +53,7 @@ void Rewriter::planSelectItem(int first, int end) {
         return; // * and x.*
     // A name (or x.*) names its column itself.
     int at = first;
-    if (!ReadNameParts(m_tokens, at).isEmpty() &&
+    if (!(count == 1 && IsNiladic(head)) && !ReadNameParts(m_tokens, at).isEmpty() &&
         (at == end || (at + 1 == end && m_tokens.at(at).isSymbol(u'*'))))
         return;
     if (count >= 2) {
@@ -90,24 +90,34 @@ QString Rewriter::itemType(int first, int end) const {
         return QStringLiteral("*");
     if (end - first >= 3 && m_tokens.at(first).isIdentifier() && isSymbolAt(first + 1, u'='))
         first += 2; // name = expression
+    // Other expressions of datetimes (GETDATE() + 1) are datetimes too.
+    const auto other = [&]() -> QString {
+        for (int last = end; last > first && last >= end - 2; --last) {
+            if (last < end && !(last == end - 1 || isWordAt(last, "AS")))
+                continue;
+            if (kindOf(first, last) == ValueKind::DateTime)
+                return QStringLiteral("datetime");
+        }
+        return {};
+    };
     if (end - first < 3 || m_tokens.at(first).kind != CodeTokenKind::Word ||
         !isSymbolAt(first + 1, u'('))
-        return {};
+        return other();
     const int close = closingParen(first + 1);
     // Only an alias may follow the call: `f(...)`, `f(...) x`, `f(...) AS x`.
     const int rest = end - close - 1;
     if (close >= end ||
         !(rest == 0 || (rest == 1 && m_tokens.at(end - 1).kind != CodeTokenKind::Symbol) ||
           (rest == 2 && isWordAt(close + 1, "AS"))))
-        return {};
+        return other();
     const CodeToken& call = m_tokens.at(first);
     QString type;
-    if (call.isWord(QLatin1StringView("CAST"))) {
+    if (IsAnyWord(call, {"CAST", "TRY_CAST"})) {
         const int as = findAtDepth(
             first + 2, close, [](const CodeToken& t) { return t.isWord(QLatin1StringView("AS")); });
         if (as < close - 1)
             type = textOf(as + 1, close - 1);
-    } else if (call.isWord(QLatin1StringView("CONVERT"))) {
+    } else if (IsAnyWord(call, {"CONVERT", "TRY_CONVERT"})) {
         const int comma =
             findAtDepth(first + 2, close, [](const CodeToken& t) { return t.isSymbol(u','); });
         if (comma < close && comma > first + 2)

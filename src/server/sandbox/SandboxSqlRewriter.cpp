@@ -13,6 +13,8 @@ Rewriter::Rewriter(const QString& text, SqlNameResolver& resolver)
     planStatement();
     planSelectList();
     planFunctions();
+    planCalls();
+    planOperators();
     planDivisors();
     planTop();
 }
@@ -79,11 +81,6 @@ QString Rewriter::rewriteAt(int i, int& next) {
     case CodeTokenKind::String: {
         const QString text = original(i); // N'...' is just a string to SQLite
         return text.startsWith(QLatin1Char('\'')) ? text : text.mid(1);
-    }
-    case CodeTokenKind::Symbol: {
-        if (t.isSymbol(u'+') && (textBefore(i) || textAfter(i + 1)))
-            return QStringLiteral("||"); // string concatenation
-        return original(i);
     }
     case CodeTokenKind::Word:
     case CodeTokenKind::Name:

@@ -3,6 +3,7 @@
 #include "core/CodeText.h"
 #include "core/TsqlTokenizer.h"
 #include "server/sandbox/SandboxBatch.h"
+#include "server/sandbox/SandboxSqlFunctionTable.h"
 #include "server/sandbox/SandboxSqlRewrite.h"
 
 #include <QHash>
@@ -20,7 +21,9 @@ enum class Slot { None, Table, AliasedTable };
 // copying everything between tokens (comments, blanks) as written. The plans live in one file
 // each: table references and the statement's head (SandboxSqlRewriteTables.cpp), the select
 // list's column names (SandboxSqlRewriteSelectList.cpp), functions and string concatenation
-// (SandboxSqlRewriteExpressions.cpp), TOP (SandboxSqlRewriteTop.cpp); the writing out and the
+// (SandboxSqlRewriteExpressions.cpp), the check and translation of every call against the table
+// of functions (SandboxSqlRewriteCalls.cpp), the operators by the kinds of their operands
+// (SandboxSqlRewriteOperators.cpp), TOP (SandboxSqlRewriteTop.cpp); the writing out and the
 // resolution of names in SandboxSqlRewriter.cpp.
 class Rewriter {
 public:
@@ -108,12 +111,25 @@ private:
     void planFunctions();
     int wideness(int first, int close) const;
     QString columnTypeOf(int first, int end) const;
-    static bool IsTextType(const QString& type);
-    static bool IsTextFunction(const CodeToken& t);
-    bool textAfter(int from) const;
-    bool textBefore(int to) const;
     void planDivisors();
     int operandEnd(int from) const;
+
+    // Every call checked against the table of functions, and translated.
+    void planCalls();
+    void planCall(int i, const SqlFunction& function, int close);
+    void planRound(int i, const QList<std::pair<int, int>>& args, int close);
+    void planNiladic(int i);
+    static bool IsNiladic(const CodeToken& t); // CURRENT_TIMESTAMP, SYSTEM_USER, ...
+    QList<std::pair<int, int>> arguments(int open, int close) const; // [first, end) each
+    void renameCall(int i, const QString& sqliteName);
+
+    // The kinds of values (SandboxSqlRewriteOperators.cpp).
+    void planOperators();
+    int operandStart(int last) const;
+    ValueKind operandKind(int first, int last) const;
+    ValueKind kindOf(int first, int end) const;
+    ValueKind callKind(int i, int close) const;
+    static ValueKind KindOfType(const QString& type);
 
     // TOP n [PERCENT].
     void planTop();
