@@ -129,6 +129,25 @@ TEST_F(SandboxDefaultsTest, EveryKindOfDefaultFillsAColumnLeftOut) {
     }
 }
 
+TEST_F(SandboxDefaultsTest, TheDefaultKeywordIsAWordNotAString) {
+    run("CREATE TABLE dbo.Words (Id int IDENTITY(1,1) NOT NULL, W varchar(10) NOT NULL DEFAULT "
+        "(lower('DEF')), N int NULL)");
+    // Without a column list the identity column is not among the values.
+    run("INSERT dbo.Words VALUES ('DEFAULT', DEFAULT)");
+    run("INSERT INTO dbo.Words VALUES (DEFAULT, 2) /* DEFAULT */");
+    const QList<Row> words = rows(*sa, "SELECT W, N FROM dbo.Words ORDER BY Id");
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words.at(0).value(0).toString(), QStringLiteral("DEFAULT"));
+    EXPECT_TRUE(words.at(0).value(1).isNull());
+    EXPECT_EQ(words.at(1).value(0).toString(), QStringLiteral("def"));
+    EXPECT_EQ(words.at(1).value(1).toInt(), 2);
+    // Rows of one VALUES list that take defaults for different columns are refused whole.
+    EXPECT_EQ(
+        failure(*sa, "INSERT INTO dbo.Words (W, N) VALUES (DEFAULT, 3), ('x', DEFAULT)").first,
+        sandbox::kNotSupportedError);
+    EXPECT_EQ(rows(*sa, "SELECT COUNT(*) FROM dbo.Words").first().value(0).toInt(), 2);
+}
+
 TEST_F(SandboxDefaultsTest, SessionDefaultsNameTheInsertingLogin) {
     // The sample's login clerk is the user clerk in Bookshop.
     run("CREATE TABLE dbo.Audit (Id int NOT NULL, Who varchar(30) NOT NULL DEFAULT "
@@ -206,6 +225,20 @@ TEST_F(SandboxDefaultsTest, ADefaultItCannotEvaluateRefusesTheInsert) {
                   1);
         ++i;
     }
+}
+
+TEST_F(SandboxDefaultsTest, ChecksWithSessionFunctionsStayRefused) {
+    // The functions a default may call are no reason to let SQLite evaluate a CHECK that calls
+    // one whose value changes from call to call: SQLite would fail it with its own error.
+    run("CREATE TABLE dbo.Owned (Who varchar(30) NOT NULL CONSTRAINT CK_Owned_Who CHECK (Who = "
+        "suser_sname()))");
+    const auto [number, message] = failure(*sa, "INSERT INTO dbo.Owned VALUES ('sa')");
+    EXPECT_EQ(number, sandbox::kNotSupportedError) << message.toStdString();
+    // A deterministic one is evaluated.
+    run("CREATE TABLE dbo.Mails (M varchar(30) NOT NULL CONSTRAINT CK_Mails_M CHECK "
+        "(charindex('@', M) > 0))");
+    run("INSERT INTO dbo.Mails VALUES ('a@b')");
+    EXPECT_EQ(failure(*sa, "INSERT INTO dbo.Mails VALUES ('ab')").first, 547);
 }
 
 TEST_F(SandboxDefaultsTest, AddedNotNullColumnsFillExistingRowsWithTheirDefault) {

@@ -3,6 +3,7 @@
 #include "core/CodeText.h"
 #include "core/Errors.h"
 #include "server/export/DataExporter.h"
+#include "server/sandbox/SandboxBatch.h"
 #include "server/sandbox/SandboxBindings.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
@@ -247,6 +248,13 @@ QString SqliteDefaultExpression(SqliteDb& db, const CatalogTable& table, const Q
 }
 
 bool SqliteCanEvaluate(SqliteDb& db, const CatalogTable& table, const QString& expression) {
+    // SQLite refuses functions that are not deterministic in a CHECK when it evaluates one.
+    const QList<CodeToken> tokens = CodeTokens(expression);
+    for (int i = 0; i + 1 < tokens.size(); ++i)
+        if (IsAnyWord(tokens.at(i), {"NEWID", "USER_NAME", "SUSER_SNAME", "OBJECT_ID",
+                                     "OBJECT_NAME", "GETDATE"}) &&
+            tokens.at(i + 1).isSymbol(u'('))
+            return false;
     const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2)")
                             .arg(DataTable(table), StripParentheses(expression));
     sqlite3_stmt* statement = nullptr;
