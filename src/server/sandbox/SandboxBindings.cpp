@@ -157,7 +157,8 @@ void SyncBindings(SqliteDb& db) {
         const QString text = !row.at(4).isNull()   ? row.at(4).toString()
                              : !row.at(5).isNull() ? BoundObjectExpression(row.at(5).toString())
                                                    : QString();
-        if (SqliteDefaultExpression(text) != defaults.value(column))
+        if (SqliteDefaultExpression(db, table, row.at(3).toString(), text) !=
+            defaults.value(column))
             stale.insert(table.id, table);
     }
     for (const CatalogTable& table : std::as_const(stale))

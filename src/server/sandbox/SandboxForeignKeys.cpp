@@ -81,7 +81,8 @@ QList<EnforcedKey> EnabledKeys(SqliteDb& db) {
         key.comparisons.append(SqliteColumnType(row.at(12).toString()) == QLatin1String("TEXT")
                                    ? QStringLiteral(" COLLATE NOCASE")
                                    : QString());
-        const QString fallback = SqliteDefaultExpression(row.at(13).toString());
+        const QString fallback =
+            SqliteDefaultExpression(db, key.child, row.at(10).toString(), row.at(13).toString());
         key.childDefaults.append(fallback.isEmpty() ? QStringLiteral("NULL")
                                                     : QStringLiteral("(%1)").arg(fallback));
     }

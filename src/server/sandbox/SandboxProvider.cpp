@@ -1,5 +1,6 @@
 #include "server/sandbox/SandboxProvider.h"
 
+#include "core/CodeText.h"
 #include "core/Errors.h"
 #include "core/FirstStartRegistration.h"
 #include "core/QuoteName.h"
@@ -7,6 +8,7 @@
 #include "server/EnumerationColumns.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxSchema.h"
+#include "server/sandbox/SandboxSqlFunctions.h"
 
 #include <QDir>
 
@@ -65,6 +67,38 @@ std::optional<Area> AreaOf(Enumeration what) {
     }
 }
 
+// The T-SQL functions on the provider's own file of a database (a column default that a
+// rebuild of the data table fills rows with): the connected login and its user there.
+class ProviderFunctionHost final : public SqlFunctionHost {
+public:
+    ProviderFunctionHost(SandboxProvider& provider, QString database)
+        : m_provider(provider)
+        , m_database(std::move(database)) {}
+
+    QString sqlUserName() override {
+        return m_provider.userNameOf(m_database, m_provider.currentLogin());
+    }
+    QString sqlLoginName() override { return m_provider.currentLogin(); }
+    QVariant sqlObjectId(const QString& name) override {
+        const QStringList parts = SplitObjectName(name);
+        if (parts.isEmpty() || parts.size() > 2)
+            return {};
+        const QString owner = parts.size() == 2 ? parts.first() : QString();
+        return m_provider.databaseDb(m_database)
+            .scalar(QStringLiteral("SELECT id FROM sb_objects WHERE name = ? AND (? = '' OR "
+                                   "owner = ?) ORDER BY owner = 'dbo' DESC LIMIT 1"),
+                    {parts.last(), owner, owner});
+    }
+    QVariant sqlObjectName(qint64 id) override {
+        return m_provider.databaseDb(m_database)
+            .scalar(QStringLiteral("SELECT name FROM sb_objects WHERE id = ?"), {id});
+    }
+
+private:
+    SandboxProvider& m_provider;
+    QString m_database;
+};
+
 } // namespace
 
 SandboxProvider::SandboxProvider(QString folder)
@@ -99,6 +133,10 @@ SqliteDb& SandboxProvider::databaseDb(const QString& database) {
                                              "name is entered correctly.")
                                   .arg(database));
     auto db = std::make_shared<SqliteDb>(m_folder + QLatin1Char('/') + file.toString());
+    std::shared_ptr<SqlFunctionHost>& host = m_functionHosts[key];
+    if (!host)
+        host = std::make_shared<ProviderFunctionHost>(*this, database);
+    RegisterSqlFunctions(db->handle(), host.get());
     db->exec(DatabaseCatalogSchema());
     m_databaseDbs.insert(key, db);
     return *db;

@@ -8,6 +8,8 @@
 
 namespace vorn::sandbox {
 
+class SqlFunctionHost;
+
 // The embedded stand-in server: every provider operation carried out on SQLite files in
 // `<settings folder>/sandbox/` (server.db for the server, one file per database), with the
 // behaviour and the error numbers a SQL Server shows for what the program does. Created on
@@ -221,6 +223,9 @@ private:
 
     QString m_folder;
     std::unique_ptr<SqliteDb> m_serverDb;
+    // What the T-SQL functions registered on a database's file ask (USER_NAME() there, ...), by
+    // lower-cased name; declared first, so they outlive the files that call them.
+    QHash<QString, std::shared_ptr<SqlFunctionHost>> m_functionHosts;
     QHash<QString, std::shared_ptr<SqliteDb>> m_databaseDbs; // by lower-cased name
     bool m_connected = false;
     QString m_login;

@@ -378,6 +378,21 @@ QString SandboxSession::columnType(const QString& database, const QString& owner
         .toString();
 }
 
+QStringList SandboxSession::insertColumns(const QString& database, const QString& owner,
+                                          const QString& table) {
+    const QString db = database.isEmpty() ? m_current : database;
+    const QVariantList object = catalogObject(db, owner, table);
+    if (object.isEmpty() || object.at(2).toString() != QLatin1String("U"))
+        return {};
+    QStringList names;
+    for (const QVariantList& row : m_provider->databaseDb(db).rows(
+             QStringLiteral("SELECT name FROM sb_columns WHERE object_id = ? AND NOT is_identity "
+                            "ORDER BY position"),
+             {object.at(1)}))
+        names.append(row.at(0).toString());
+    return names;
+}
+
 QString SandboxSession::sqlUserName() {
     return m_provider->userNameOf(m_current, m_login);
 }

@@ -64,6 +64,8 @@ private:
                        const QString& privilege) override;
     QString columnType(const QString& database, const QString& owner, const QString& table,
                        const QString& column) override;
+    QStringList insertColumns(const QString& database, const QString& owner,
+                              const QString& table) override;
     // The table or view's owner, catalog id, type and name as the catalog spells it, in its
     // database (empty for none); without an owner, the user's own before dbo's.
     QVariantList catalogObject(const QString& database, const QString& owner, const QString& name);

@@ -381,6 +381,25 @@ double ToReal(const QVariant& value, const TypeSpec& type) {
     return d;
 }
 
+bool IsNumber(const QVariant& value) {
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
+}
+
+// A number whose text is longer than the character type it converts to: an integer (int,
+// smallint, tinyint) shows as "*" in char and varchar; in nchar, nvarchar and sysname, and for
+// every other number (bigint beyond int's range, decimal, numeric, money, float, real), the
+// conversion fails with an arithmetic overflow.
+QString NumberTooShort(const QVariant& value, const QString& type) {
+    const bool single = type == QLatin1String("char") || type == QLatin1String("varchar");
+    const bool integer = value.typeId() == QMetaType::LongLong &&
+                         value.toLongLong() >= std::numeric_limits<qint32>::min() &&
+                         value.toLongLong() <= std::numeric_limits<qint32>::max();
+    if (single && integer)
+        return QStringLiteral("*");
+    Fail(QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+             .arg(type));
+}
+
 } // namespace
 
 QVariant ConvertSqlValue(const QString& typeText, const QVariant& value, int style) {
@@ -470,8 +489,12 @@ QVariant ConvertSqlValue(const QString& typeText, const QVariant& value, int sty
         const int length = t == QLatin1String("sysname") ? 128
                            : type.length == -1           ? 30
                                                          : type.length;
-        if (length >= 0 && !t.endsWith(QLatin1String("text")) && text.size() > length)
-            text.truncate(length);
+        if (length >= 0 && !t.endsWith(QLatin1String("text")) && text.size() > length) {
+            if (IsNumber(value))
+                text = NumberTooShort(value, t);
+            else
+                text.truncate(length);
+        }
         if (t.endsWith(QLatin1String("char")) && !t.endsWith(QLatin1String("varchar")) &&
             text.size() < length)
             text = text.leftJustified(length, QLatin1Char(' '));
@@ -708,6 +731,13 @@ void Divisor(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_value(context, value);
 }
 
+// A default the sandbox cannot evaluate stands in the data table's column as a call of this
+// function with the refusal: an INSERT that leaves the column out fails with it, and no row is
+// written. Not deterministic, so SQLite never evaluates it ahead of a row that needs it.
+void Unsupported(sqlite3_context* context, int, sqlite3_value** values) {
+    sqlite3_result_error(context, reinterpret_cast<const char*>(sqlite3_value_text(values[0])), -1);
+}
+
 } // namespace
 
 void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host) {
@@ -726,16 +756,19 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host) {
         {"user_name", 0, UserName, false},    {"user_name", 1, UserName, false},
         {"suser_sname", 0, LoginName, false}, {"suser_sname", 1, LoginName, false},
         {"object_id", 1, ObjectId, false},    {"object_name", 1, ObjectName, false},
-        {"tsql_divisor", 1, Divisor, true},
+        {"tsql_divisor", 1, Divisor, true},   {"tsql_unsupported", 1, Unsupported, false},
     };
+    // Column defaults in the data tables' schema call these functions: none has side effects,
+    // so they are innocuous and may run from the schema however the connection trusts it.
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
     static int leftMark = 0; // LEFT and RIGHT share a body, told apart by their data
-    sqlite3_create_function(db, "tsql_left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &leftMark,
-                            LeftRight, nullptr, nullptr);
-    sqlite3_create_function(db, "tsql_right", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            LeftRight, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_left", 2, flags | SQLITE_DETERMINISTIC, &leftMark, LeftRight,
+                            nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_right", 2, flags | SQLITE_DETERMINISTIC, nullptr, LeftRight,
+                            nullptr, nullptr);
     for (const auto& f : functions)
         sqlite3_create_function(db, f.name, f.arguments,
-                                SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), host,
+                                flags | (f.deterministic ? SQLITE_DETERMINISTIC : 0), host,
                                 f.function, nullptr, nullptr);
 }
 

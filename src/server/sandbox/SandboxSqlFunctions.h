@@ -24,8 +24,10 @@ public:
 // rewrite calls them by: tsql_convert('type', value[, style]) for CONVERT and CAST, dateadd,
 // datediff, datepart and datename with the date part as a string, charindex, datalength(value,
 // wide) (wide: 1 for Unicode text, 0 for single-byte, -1 unknown), newid, user_name,
-// suser_sname, object_id, object_name and tsql_divisor(value) (the divisor of '/' and '%', which
-// fails for a zero). Failures carry the server's message.
+// suser_sname, object_id, object_name, tsql_divisor(value) (the divisor of '/' and '%', which
+// fails for a zero) and tsql_unsupported(message) (fails with the message: a column default the
+// sandbox cannot evaluate). Failures carry the server's message. Registered on the session's
+// connections and on the provider's own database files, which the data tables' defaults call.
 void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host);
 
 // The value CONVERT(type, value, style) gives, as SQLite keeps it; raises std::runtime_error

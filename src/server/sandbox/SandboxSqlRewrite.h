@@ -11,7 +11,8 @@ namespace vorn::sandbox {
 // checked for the permission the statement needs; TOP n [PERCENT]; TRUNCATE TABLE; INSERT and
 // DELETE without INTO / FROM; CONVERT and CAST; the date functions with their date part; the
 // server's column names (an unnamed expression has an empty name, `name = expr` names it);
-// USE, PRINT, GETDATE(), ISNULL, N'...' strings and '+' between strings. Scalar variables
+// USE, PRINT, GETDATE(), ISNULL, N'...' strings and '+' between strings; the DEFAULT keyword
+// in INSERT ... VALUES (the column is left out, so it takes its default). Scalar variables
 // (@name) stay as they are: the session binds them as SQLite named parameters. What has no
 // SQLite form is refused with "The sandbox server does not support <construct>.".
 
@@ -36,6 +37,15 @@ public:
         Q_UNUSED(owner)
         Q_UNUSED(name)
         Q_UNUSED(privilege)
+    }
+    // The columns an INSERT without a column list fills, in order (identity columns left out);
+    // empty when unknown.
+    virtual QStringList insertColumns(const QString& database, const QString& owner,
+                                      const QString& table) {
+        Q_UNUSED(database)
+        Q_UNUSED(owner)
+        Q_UNUSED(table)
+        return {};
     }
     // The declared type ("nvarchar(40)") of a column of the table or view; empty when unknown.
     virtual QString columnType(const QString& database, const QString& owner, const QString& table,

@@ -1,6 +1,7 @@
 #include "server/sandbox/SandboxSqlRewriter.h"
 
 #include "server/sandbox/SandboxErrors.h"
+#include "server/sandbox/SqliteDb.h"
 
 namespace vorn::sandbox {
 
@@ -27,6 +28,7 @@ void Rewriter::planStatement() {
             recordTable(1);
         }
         m_access[target] = QStringLiteral("INSERT");
+        planInsertDefaults(target);
     } else if (head.isWord(QLatin1StringView("UPDATE"))) {
         m_countsRows = true;
         m_access[1] = QStringLiteral("UPDATE");
@@ -55,6 +57,116 @@ void Rewriter::planStatement() {
             }) < m_tokens.size())
             RaiseNotSupported(QStringLiteral("SELECT ... INTO"));
     }
+}
+
+namespace {
+
+// The items of a parenthesised list: [first, last] token ranges between its commas.
+QList<std::pair<int, int>> ListItems(const QList<CodeToken>& tokens, int open, int close) {
+    QList<std::pair<int, int>> items;
+    int depth = 0;
+    int first = open + 1;
+    for (int i = open + 1; i <= close; ++i) {
+        const CodeToken& t = tokens.at(i);
+        if (t.isSymbol(u'('))
+            ++depth;
+        else if (t.isSymbol(u')') && depth > 0)
+            --depth;
+        else if (depth == 0 && (t.isSymbol(u',') || i == close)) {
+            items.append({first, i - 1});
+            first = i + 1;
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+// INSERT ... VALUES with the DEFAULT keyword for a value: the column is left out of the
+// INSERT (its column list made explicit when the statement has none), so the row takes the
+// column's default as when the statement does not name it. Every row must say DEFAULT for the
+// same columns; a VALUES row of DEFAULTs alone is DEFAULT VALUES.
+void Rewriter::planInsertDefaults(int target) {
+    int at = target;
+    const QStringList parts = ReadNameParts(m_tokens, at);
+    if (parts.isEmpty())
+        return;
+    const int nameEnd = at;
+    int listClose = -1;
+    if (isSymbolAt(at, u'(')) {
+        listClose = closingParen(at);
+        at = listClose + 1;
+    }
+    if (!isWordAt(at, "VALUES"))
+        return;
+    QList<QList<std::pair<int, int>>> rows;
+    QList<int> defaults; // the positions every row says DEFAULT at
+    for (int open = at + 1; isSymbolAt(open, u'(');) {
+        const int close = closingParen(open);
+        if (close >= m_tokens.size())
+            return;
+        rows.append(ListItems(m_tokens, open, close));
+        QList<int> here;
+        for (int k = 0; k < rows.last().size(); ++k) {
+            const auto [first, last] = rows.last().at(k);
+            if (first == last && isWordAt(first, "DEFAULT"))
+                here.append(k);
+        }
+        if (rows.size() > 1 && here != defaults)
+            RaiseNotSupported(QStringLiteral("DEFAULT for a column in some rows of a VALUES list "
+                                             "but not in others"));
+        defaults = here;
+        open = close + 1;
+        if (!isSymbolAt(open, u','))
+            break;
+        ++open;
+    }
+    if (defaults.isEmpty())
+        return;
+    const qsizetype width = rows.first().size();
+    if (defaults.size() == width) {
+        if (rows.size() > 1)
+            RaiseNotSupported(QStringLiteral("several rows of DEFAULT values in one INSERT"));
+        // INSERT t [(columns)] VALUES (DEFAULT, ...): DEFAULT VALUES.
+        for (int i = nameEnd; i < m_tokens.size() && !isSymbolAt(i, u';'); ++i)
+            m_drop.insert(i);
+        m_insertBefore[nameEnd] += QStringLiteral(" DEFAULT VALUES");
+        return;
+    }
+    const auto dropItems = [&](const QList<std::pair<int, int>>& items) {
+        for (int k = 0; k < items.size(); ++k) {
+            if (!defaults.contains(k))
+                continue;
+            for (int i = items.at(k).first; i <= items.at(k).second; ++i)
+                m_drop.insert(i);
+            // Its comma goes with it: the one after while a kept item follows, else the one
+            // before.
+            bool keptAfter = false;
+            for (int j = k + 1; j < items.size(); ++j)
+                keptAfter = keptAfter || !defaults.contains(j);
+            m_drop.insert(keptAfter ? items.at(k).second + 1 : items.at(k).first - 1);
+        }
+    };
+    for (const auto& row : std::as_const(rows))
+        dropItems(row);
+    if (listClose >= 0) {
+        const auto columns = ListItems(m_tokens, nameEnd, listClose);
+        if (columns.size() != width)
+            return; // SQLite reports the mismatch
+        dropItems(columns);
+        return;
+    }
+    const qsizetype n = parts.size();
+    const QStringList columns = m_resolver.insertColumns(
+        n == 3 ? parts.at(0) : QString(), n >= 2 ? parts.at(n - 2) : QString(), parts.last());
+    if (columns.size() != width)
+        RaiseNotSupported(QStringLiteral("DEFAULT in VALUES without a column list for this "
+                                         "table"));
+    QStringList kept;
+    for (int k = 0; k < columns.size(); ++k)
+        if (!defaults.contains(k))
+            kept.append(SqliteDb::quoteIdentifier(columns.at(k)));
+    m_insertBefore[nameEnd] += QStringLiteral(" (%1)").arg(kept.join(QStringLiteral(", ")));
 }
 
 // Table references follow FROM, JOIN, INTO and UPDATE, and commas of a FROM list.

@@ -98,6 +98,9 @@ QString Rewriter::rewriteAt(int i, int& next) {
         }
         return original(i);
     }
+    // CURRENT_TIMESTAMP is GETDATE(): the server's local time, where SQLite's is UTC.
+    if (t.isWord(QLatin1StringView("CURRENT_TIMESTAMP")) && m_slots.at(i) == Slot::None)
+        return QStringLiteral("datetime('now', 'localtime')");
     if (t.isWord(QLatin1StringView("TRAN")) && i > 0 &&
         IsAnyWord(m_tokens.at(i - 1), {"BEGIN", "COMMIT", "ROLLBACK"}))
         return QStringLiteral("TRANSACTION");

@@ -98,6 +98,7 @@ private:
 
     // Table references and the statement's head.
     void planStatement();
+    void planInsertDefaults(int target);
     void planTableSlots();
     void recordTable(int i);
     bool hasAlias(int i) const;

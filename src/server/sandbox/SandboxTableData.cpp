@@ -1,11 +1,15 @@
 #include "server/sandbox/SandboxTableData.h"
 
+#include "core/CodeText.h"
 #include "core/Errors.h"
 #include "server/export/DataExporter.h"
+#include "server/sandbox/SandboxBatch.h"
 #include "server/sandbox/SandboxBindings.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxForeignKeys.h"
 #include "server/sandbox/SandboxSchema.h"
+#include "server/sandbox/SandboxSqlResults.h"
+#include "server/sandbox/SandboxSqlRewrite.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -52,6 +56,41 @@ QString StripParentheses(QString text) {
         text = text.mid(1, text.size() - 2).trimmed();
     }
     return text;
+}
+
+// Rewrites name no tables: a default's expression may name none.
+class NoTables final : public SqlNameResolver {
+public:
+    QString tableName(const QString&, const QString&, const QString&) override { return {}; }
+    bool isDatabase(const QString&) override { return false; }
+};
+
+// A T-SQL expression that names no column, variable or table, rewritten as the session rewrites
+// its statements, when SQLite evaluates it on `db` with the sandbox's functions (a column's
+// DEFAULT runs the expression for each row the INSERT writes); empty otherwise.
+QString SqliteExpression(SqliteDb& db, const QString& expression) {
+    for (const CodeToken& t : CodeTokens(expression))
+        if (t.kind == CodeTokenKind::Name || t.kind == CodeTokenKind::Variable ||
+            t.isWord(QLatin1StringView("SELECT")))
+            return {};
+    QString text;
+    try {
+        NoTables noTables;
+        const SandboxSql sql = RewriteSqlStatement(QStringLiteral("PRINT ") + expression, noTables);
+        if (sql.action != SqlAction::Print)
+            return {};
+        text = sql.text.trimmed();
+    } catch (const std::exception&) {
+        return {};
+    }
+    // A bare word SQLite takes for a column fails here too: a default reads no column.
+    const QString probe = QStringLiteral("SELECT (%1)").arg(text);
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare16_v2(db.handle(), probe.utf16(), int(probe.size() * 2),
+                                        &statement, nullptr);
+    const bool single = rc == SQLITE_OK && statement && sqlite3_column_count(statement) == 1;
+    sqlite3_finalize(statement);
+    return single ? text : QString();
 }
 
 struct DataColumn {
@@ -182,8 +221,11 @@ QString SqliteColumnType(const QString& baseType) {
     return QStringLiteral("TEXT");
 }
 
-QString SqliteDefaultExpression(const QString& tsqlText) {
+QString SqliteDefaultExpression(SqliteDb& db, const CatalogTable& table, const QString& column,
+                                const QString& tsqlText) {
     const QString inner = StripParentheses(tsqlText);
+    if (inner.isEmpty())
+        return {};
     static const QRegularExpression number(QStringLiteral("^[-+]?\\d+(\\.\\d+)?([eE][-+]?\\d+)?$"));
     static const QRegularExpression string(QStringLiteral("^N?'((?:[^']|'')*)'$"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -192,14 +234,27 @@ QString SqliteDefaultExpression(const QString& tsqlText) {
     if (const auto match = string.match(inner); match.hasMatch())
         return QLatin1Char('\'') + match.captured(1) + QLatin1Char('\'');
     const QString lower = inner.toLower();
-    if (lower == QLatin1String("getdate()") || lower == QLatin1String("current_timestamp"))
-        return QStringLiteral("CURRENT_TIMESTAMP");
     if (lower == QLatin1String("null"))
         return QStringLiteral("NULL");
-    return {};
+    if (lower == QLatin1String("current_timestamp"))
+        return QStringLiteral("datetime('now', 'localtime')"); // GETDATE()'s own form
+    if (const QString expression = SqliteExpression(db, inner); !expression.isEmpty())
+        return expression;
+    const QString refusal =
+        QStringLiteral("The sandbox server does not support the default '%1' of column '%2' of "
+                       "'%3.%4'.")
+            .arg(StoredExpression(tsqlText), column, table.owner, table.name);
+    return QStringLiteral("tsql_unsupported(%1)").arg(SqliteDb::quoteLiteral(refusal));
 }
 
 bool SqliteCanEvaluate(SqliteDb& db, const CatalogTable& table, const QString& expression) {
+    // SQLite refuses functions that are not deterministic in a CHECK when it evaluates one.
+    const QList<CodeToken> tokens = CodeTokens(expression);
+    for (int i = 0; i + 1 < tokens.size(); ++i)
+        if (IsAnyWord(tokens.at(i), {"NEWID", "USER_NAME", "SUSER_SNAME", "OBJECT_ID",
+                                     "OBJECT_NAME", "GETDATE"}) &&
+            tokens.at(i + 1).isSymbol(u'('))
+            return false;
     const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2)")
                             .arg(DataTable(table), StripParentheses(expression));
     sqlite3_stmt* statement = nullptr;
@@ -221,7 +276,9 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
             Quote(column.name) + QLatin1Char(' ') + SqliteColumnType(column.baseType);
         if (!column.nullable && !column.identity)
             definition += QStringLiteral(" NOT NULL");
-        if (const QString value = SqliteDefaultExpression(column.defaultText); !value.isEmpty())
+        if (const QString value =
+                SqliteDefaultExpression(db, table, column.name, column.defaultText);
+            !value.isEmpty())
             definition += QStringLiteral(" DEFAULT (%1)").arg(value);
         definitions.append(definition);
     }
@@ -264,8 +321,12 @@ void RebuildDataTable(SqliteDb& db, const CatalogTable& table, const ColumnFill&
                         .arg(fresh, targets.join(QStringLiteral(", ")),
                              sources.join(QStringLiteral(", ")), data));
     } catch (...) {
+        // A default the rows took that could not be evaluated fails as the session would.
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
         if (!validateChecks)
             db.exec(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        if (const ESessionError failure = SqliteFailure(message); failure.nativeError() != 0)
+            throw failure;
         throw;
     }
     if (!validateChecks)

@@ -28,9 +28,14 @@ CatalogTable RequireCatalogTable(SqliteDb& db, const QString& owner, const QStri
 QString BaseTypeOf(SqliteDb& db, const QString& datatype);
 // The SQLite column type that keeps the values of a base type with the right affinity.
 QString SqliteColumnType(const QString& baseType);
-// A declared default's expression as SQLite understands it ("('USA')" -> 'USA', "(getdate())"
-// -> CURRENT_TIMESTAMP); empty when it has no SQLite form (the catalog still keeps it).
-QString SqliteDefaultExpression(const QString& tsqlText);
+// The DEFAULT of a column's data table for its declared or bound default ("('USA')" -> 'USA',
+// "(getdate())" -> datetime('now', 'localtime'), "(dateadd(day,(30),getdate()))" -> the
+// session's own dateadd): SQLite evaluates it for each row an INSERT leaves the column out of,
+// with the functions the sandbox registers on its connections. A default the sandbox cannot
+// evaluate becomes a call that fails such an INSERT with "The sandbox server does not support
+// the default ..." (kNotSupportedError), so no row is written without it. Empty for no default.
+QString SqliteDefaultExpression(SqliteDb& db, const CatalogTable& table, const QString& column,
+                                const QString& tsqlText);
 // An expression as the server stores it: in one pair of parentheses ("[Price] >= 0" ->
 // "([Price] >= 0)").
 QString StoredExpression(const QString& text);
