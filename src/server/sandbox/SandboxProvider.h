@@ -139,6 +139,8 @@ public:
     SqliteDb& serverDb();
     // The file of a database; raises error 911 when there is no such database.
     SqliteDb& databaseDb(const QString& database);
+    // A database was dropped: every provider opens its database files again on their next use.
+    static void NoteDatabaseDropped();
     // The login this connection runs as.
     const QString& currentLogin() const { return m_login; }
 
@@ -222,6 +224,8 @@ private:
     QString m_folder;
     std::unique_ptr<SqliteDb> m_serverDb;
     QHash<QString, std::shared_ptr<SqliteDb>> m_databaseDbs; // by lower-cased name
+    QList<std::shared_ptr<SqliteDb>> m_retiredDbs;           // opened before a database was dropped
+    int m_droppedSeen = 0;
     bool m_connected = false;
     QString m_login;
 };

@@ -83,7 +83,7 @@ SandboxSession::SandboxSession(const SandboxLogin& login, int queryTimeout, cons
     m_login = m_info.loginName;
     const QString catalog = login.initialCatalog.trimmed();
     switchDatabase(catalog.isEmpty() ? kMaster : catalog, true);
-    EnterSession(m_spid, m_login, m_current);
+    EnterSession(m_spid, m_login, m_current, m_provider->folder());
 }
 
 SandboxSession::~SandboxSession() {
