@@ -87,7 +87,7 @@ TEST_F(SandboxDatabaseDdlTest, CreateWithFilesFileGroupsLogAndCollationIsWhatThe
     auto sa = session();
     sa->execute(QStringLiteral(
         "CREATE DATABASE [Led]]ger]\n"
-        "ON PRIMARY\n"
+        "ON [PRIMARY]\n"
         "(NAME = N'Ledger', FILENAME = N'C:\\Data\\Ledger.mdf', SIZE = 3MB, MAXSIZE = UNLIMITED, "
         "FILEGROWTH = 10%),\n"
         "(NAME = Ledger_2, FILENAME = 'C:\\Data\\Ledger_2.ndf', SIZE = 512KB, MAXSIZE = 1GB, "
@@ -170,7 +170,8 @@ TEST_F(SandboxDatabaseDdlTest, ErrorsAndRefusalsCarryTheServersNumbers) {
         {sa.get(), "ALTER DATABASE Busy SET COMPATIBILITY_LEVEL = 81", 15048},
         {sa.get(), "ALTER DATABASE Busy REMOVE FILE Busy", 5020},
         {clerk.get(), "ALTER DATABASE Busy ADD FILEGROUP Mine", 5011},
-        {sa.get(), "CREATE DATABASE Snap AS SNAPSHOT OF Busy", 102},
+        {sa.get(), "CREATE DATABASE Snap AS SNAPSHOT OF Busy", refused},
+        {sa.get(), "CREATE DATABASE Attached ON (NAME = a) FOR ATTACH", refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -214,6 +215,7 @@ TEST_F(SandboxDatabaseDdlTest, DropTakesSeveralNamesAndTheScriptersGuards) {
          {"IF EXISTS (SELECT * FROM master.dbo.sysdatabases WHERE name = N'Two')\n"
           "DROP DATABASE [Two]",
           "IF EXISTS (SELECT * FROM sys.databases WHERE name = N'Two') DROP DATABASE [Two]",
+          "IF EXISTS (SELECT name FROM master..sysdatabases WHERE name = 'One') DROP DATABASE One",
           "DROP DATABASE IF EXISTS Two, One"}) {
         SCOPED_TRACE(guard);
         EXPECT_EQ(errorNumber(*sa, QString::fromUtf8(guard)), 0);
@@ -222,6 +224,22 @@ TEST_F(SandboxDatabaseDdlTest, DropTakesSeveralNamesAndTheScriptersGuards) {
     // Made again under the same name, the database is a new one, here with a file group.
     sa->execute(QStringLiteral("CREATE DATABASE Two ON (NAME = Two), FILEGROUP G (NAME = Two_G)"));
     EXPECT_EQ(m_sandbox->fileGroups(QStringLiteral("Two")).size(), 2);
+
+    // A session that reached the database by a three-part name does not read it after the drop.
+    sa->execute(QStringLiteral("USE Two"));
+    sa->execute(QStringLiteral("CREATE TABLE dbo.T (a int NULL)"));
+    sa->execute(QStringLiteral("USE master"));
+    auto reader = session();
+    const auto count = [&] {
+        return reader->execute(QStringLiteral("SELECT COUNT(*) FROM Two.dbo.T"))
+            .resultSets.value(0)
+            .rows.value(0)
+            .value(0)
+            .toInt();
+    };
+    EXPECT_EQ(count(), 0);
+    sa->execute(QStringLiteral("DROP DATABASE Two"));
+    EXPECT_EQ(errorNumber(*reader, QStringLiteral("SELECT COUNT(*) FROM Two.dbo.T")), 911);
 }
 
 TEST_F(SandboxDatabaseDdlTest, ATypedFileNameNeverReachesOutsideTheSandboxFolder) {

@@ -109,7 +109,8 @@ bool DdlReader::createDatabase() {
     if (accept("ON")) {
         // [PRIMARY] (file), ..., FILEGROUP name (file), ...: the first file is the primary one.
         QString group = QStringLiteral("PRIMARY");
-        accept("PRIMARY");
+        if (!atEnd() && cur().isIdentifier() && IsPrimaryName(cur().text))
+            ++m_i; // PRIMARY or [PRIMARY]
         for (;;) {
             dataFiles += fileSpecs(group);
             if (!acceptSymbol(u','))
@@ -128,6 +129,8 @@ bool DdlReader::createDatabase() {
     }
     if (accept("COLLATE"))
         database.collation = name();
+    if (is("AS"))
+        unsupported(QStringLiteral("database snapshots"));
     if (is("FOR") || is("WITH") || is("CONTAINMENT"))
         unsupported(QStringLiteral("CREATE DATABASE ... %1").arg(cur().text.toUpper()));
     if (!atEnd())

@@ -101,6 +101,10 @@ void SandboxProvider::NoteDatabaseDropped() {
     ++g_databasesDropped;
 }
 
+int SandboxProvider::DatabasesDropped() {
+    return g_databasesDropped;
+}
+
 SqliteDb& SandboxProvider::databaseDb(const QString& database) {
     if (const int dropped = g_databasesDropped; dropped != m_droppedSeen) {
         // Opened again on their next use; the old ones stay open until the provider goes, as a

@@ -141,6 +141,8 @@ public:
     SqliteDb& databaseDb(const QString& database);
     // A database was dropped: every provider opens its database files again on their next use.
     static void NoteDatabaseDropped();
+    // How many databases have been dropped in this process.
+    static int DatabasesDropped();
     // The login this connection runs as.
     const QString& currentLogin() const { return m_login; }
 
