@@ -178,4 +178,39 @@ TEST_F(SandboxReportProcsTest, IndexesSessionsTablesAndColumns) {
     EXPECT_EQ(column(columns.first(), 16), QStringList({"1", "2", "3", "4"}));
 }
 
+TEST_F(SandboxReportProcsTest, SpHelpindexReadsWhatTheObjectModelReads) {
+    // An index placed on no file group of its own lives where its table is; the list comes in
+    // name order as the server sorts names (letter case aside).
+    session->execute(QStringLiteral(
+        "CREATE TABLE dbo.Old (Id int NOT NULL CONSTRAINT PK_Old PRIMARY KEY CLUSTERED, "
+        "Note varchar(10) NULL) ON [ARCHIVE]"));
+    session->execute(QStringLiteral("CREATE INDEX b_note ON dbo.Old (Note DESC)"));
+    session->execute(
+        QStringLiteral("CREATE UNIQUE INDEX A_note ON dbo.Old (Note, Id) ON [PRIMARY]"));
+    const QList<ResultSet> indexes = results("EXEC sp_helpindex 'dbo.Old'");
+    ASSERT_EQ(indexes.size(), 1);
+    EXPECT_EQ(column(indexes.first(), 0), QStringList({"A_note", "b_note", "PK_Old"}));
+    EXPECT_EQ(
+        column(indexes.first(), 1),
+        QStringList({"nonclustered, unique located on PRIMARY", "nonclustered located on ARCHIVE",
+                     "clustered, unique, primary key located on ARCHIVE"}));
+    EXPECT_EQ(column(indexes.first(), 2), QStringList({"Note, Id", "Note(-)", "Id"}));
+
+    // The object model reads the same indexes and keys.
+    sandbox::SandboxProvider model;
+    model.connect(QStringLiteral("sa"), {}, false);
+    QStringList modelNames;
+    for (const IndexDef& index : model.indexes(ObjectRef{
+             QStringLiteral("Bookshop"), QStringLiteral("dbo"), QStringLiteral("Old"), {}, {}}))
+        modelNames << index.name;
+    modelNames.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(modelNames, column(indexes.first(), 0));
+
+    const QList<ResultSet> help = results("EXEC sp_help 'dbo.Old'");
+    ASSERT_EQ(help.size(), 7);
+    EXPECT_EQ(column(help.at(4), 0), QStringList({"ARCHIVE"}));
+    EXPECT_EQ(column(help.at(5), 1), column(indexes.first(), 1));
+    EXPECT_TRUE(column(help.at(6), 0).contains(QStringLiteral("PRIMARY KEY (clustered)")));
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "server/sandbox/SandboxErrors.h"
 
+#include <QRegularExpression>
+
 namespace vorn::sandbox {
 
 namespace {
@@ -101,10 +103,11 @@ private:
         bool insertSource = head.isWord(QLatin1StringView("INSERT"));
         bool cteBody = head.isWord(QLatin1StringView("WITH")); // WITH c AS (...) SELECT ...
         bool updateSet = head.isWord(QLatin1StringView("UPDATE"));
-        // ALTER TABLE t DROP ... / ALTER COLUMN: the word right after the table's name.
+        // ALTER TABLE t DROP ... / ALTER COLUMN, ALTER DATABASE d SET ...: the word right after
+        // the table's or database's name.
         int alterAction = -1;
         if (isAlterTable && from + 1 < m_t.size() &&
-            m_t.at(from + 1).isWord(QLatin1StringView("TABLE"))) {
+            IsAnyWord(m_t.at(from + 1), {"TABLE", "DATABASE"})) {
             alterAction = from + 2;
             ReadNameParts(m_t, alterAction);
         }
@@ -160,7 +163,7 @@ private:
                 updateSet = false;
                 continue;
             }
-            if (j == alterAction && IsAnyWord(t, {"DROP", "ALTER"}))
+            if (j == alterAction && IsAnyWord(t, {"DROP", "ALTER", "SET"}))
                 continue;
             // ON DELETE CASCADE, ON UPDATE SET NULL of a foreign key.
             if (isDdl && IsAnyWord(t, {"DELETE", "UPDATE"}) && before &&
@@ -331,10 +334,27 @@ QString BatchProgram::textOf(int first, int last) const {
     return text.mid(tokens.at(first).start, tokens.at(last - 1).end - tokens.at(first).start);
 }
 
+QList<CodeToken> StatementTokens(const QString& text) {
+    QList<CodeToken> tokens = CodeTokens(text);
+    static const QRegularExpression hexDigits(QStringLiteral("^[xX][0-9A-Fa-f]*$"));
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+        CodeToken& zero = tokens[i];
+        const CodeToken& rest = tokens.at(i + 1);
+        if (zero.kind != CodeTokenKind::Number || zero.text != QLatin1String("0") ||
+            rest.kind != CodeTokenKind::Word || rest.start != zero.end ||
+            !hexDigits.match(rest.text).hasMatch())
+            continue;
+        zero.text += rest.text;
+        zero.end = rest.end;
+        tokens.removeAt(i + 1);
+    }
+    return tokens;
+}
+
 std::shared_ptr<const BatchProgram> ParseBatch(const QString& text, int from) {
     auto program = std::make_shared<BatchProgram>();
     program->text = text;
-    program->tokens = CodeTokens(text);
+    program->tokens = StatementTokens(text);
     program->goLines = EndStatementsAtGoLines(text, program->tokens);
     program->markersBefore.reserve(program->tokens.size());
     for (const CodeToken& t : program->tokens) {

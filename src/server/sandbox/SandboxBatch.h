@@ -49,6 +49,11 @@ struct BatchProgram {
     QString textOf(int first, int last) const;
 };
 
+// The tokens of T-SQL text as the sandbox reads them: the tokenizer's, with a binary constant
+// (0x1000000, which the tokenizer gives as the number 0 and a word) as one Number token, so a
+// condition such as "(@@MICROSOFTVERSION / 0x1000000) & 0xff >= 10" reads as one expression.
+QList<CodeToken> StatementTokens(const QString& text);
+
 // Reads a batch; raises error 102/156 ("Incorrect syntax near ...") when its blocks do not
 // match. `from` skips leading tokens (a procedure's header).
 std::shared_ptr<const BatchProgram> ParseBatch(const QString& text, int from = 0);

@@ -43,6 +43,12 @@ bool DdlReader::run() {
         return alterTable();
     if (head == QLatin1String("CREATE APPLICATION") || head == QLatin1String("DROP APPLICATION"))
         return applicationRole();
+    if (head == QLatin1String("CREATE DATABASE"))
+        return createDatabase();
+    if (head == QLatin1String("ALTER DATABASE"))
+        return alterDatabase();
+    if (head == QLatin1String("DROP DATABASE"))
+        return dropDatabase();
     if (head.startsWith(QLatin1String("DROP ")))
         return drop();
     if (head.startsWith(QLatin1String("CREATE ")) && codeKinds.contains(second))

@@ -179,6 +179,17 @@ private:
     bool createPrincipal();
     bool applicationRole();
     bool permission();
+    // SandboxDdlDatabase.cpp: CREATE, ALTER and DROP DATABASE.
+    bool createDatabase();
+    bool alterDatabase();
+    bool dropDatabase();
+    // ( NAME = ..., FILENAME = ..., SIZE = ..., MAXSIZE = ..., FILEGROWTH = ... ) of a file in
+    // `fileGroup`; fileSpecs reads such files separated by ',' (stopping before a ',' that
+    // starts something else).
+    DBFileDef fileSpec(const QString& fileGroup);
+    QList<DBFileDef> fileSpecs(const QString& fileGroup);
+    // A size in megabytes from 10, 10MB, 512KB, 1GB; with `percent`, 10% too (sets it).
+    double fileSize(bool* percent);
 
     SandboxProvider& m_provider;
     QString m_database;

@@ -334,6 +334,10 @@ void BuildDatabase(SandboxProvider& sandbox, const DatabaseDef& def, QList<DBFil
         Transaction transaction(db);
         db.run(QStringLiteral("INSERT INTO sb_database (key, value) VALUES ('name', ?)"),
                {def.name});
+        // The collation is recorded and reported; text compares as the sandbox's columns do.
+        if (!def.collation.isEmpty())
+            db.run(QStringLiteral("INSERT INTO sb_database (key, value) VALUES ('collation', ?)"),
+                   {def.collation});
         QStringList groups{QStringLiteral("PRIMARY")};
         for (const DBFileDef& file : dataFiles)
             if (!groups.contains(file.fileGroup, Qt::CaseInsensitive))

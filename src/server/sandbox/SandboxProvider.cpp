@@ -11,6 +11,7 @@
 #include "server/sandbox/SandboxSqlFunctions.h"
 
 #include <QDir>
+#include <atomic>
 
 namespace vorn::sandbox {
 
@@ -122,7 +123,31 @@ SqliteDb& SandboxProvider::serverDb() {
     return *m_serverDb;
 }
 
+namespace {
+
+// Counts the databases dropped in this process: another provider's files of a dropped database
+// are stale, and a database made again under the same name is another file.
+std::atomic<int> g_databasesDropped = 0;
+
+} // namespace
+
+void SandboxProvider::NoteDatabaseDropped() {
+    ++g_databasesDropped;
+}
+
+int SandboxProvider::DatabasesDropped() {
+    return g_databasesDropped;
+}
+
 SqliteDb& SandboxProvider::databaseDb(const QString& database) {
+    if (const int dropped = g_databasesDropped; dropped != m_droppedSeen) {
+        // Opened again on their next use; the old ones stay open until the provider goes, as a
+        // caller may still hold one.
+        for (const auto& db : std::as_const(m_databaseDbs))
+            m_retiredDbs.append(db);
+        m_databaseDbs.clear();
+        m_droppedSeen = dropped;
+    }
     const QString key = database.toLower();
     if (const auto it = m_databaseDbs.constFind(key); it != m_databaseDbs.constEnd())
         return **it;

@@ -141,6 +141,10 @@ public:
     SqliteDb& serverDb();
     // The file of a database; raises error 911 when there is no such database.
     SqliteDb& databaseDb(const QString& database);
+    // A database was dropped: every provider opens its database files again on their next use.
+    static void NoteDatabaseDropped();
+    // How many databases have been dropped in this process.
+    static int DatabasesDropped();
     // The login this connection runs as.
     const QString& currentLogin() const { return m_login; }
 
@@ -227,6 +231,8 @@ private:
     // lower-cased name; declared first, so they outlive the files that call them.
     QHash<QString, std::shared_ptr<SqlFunctionHost>> m_functionHosts;
     QHash<QString, std::shared_ptr<SqliteDb>> m_databaseDbs; // by lower-cased name
+    QList<std::shared_ptr<SqliteDb>> m_retiredDbs;           // opened before a database was dropped
+    int m_droppedSeen = 0;
     bool m_connected = false;
     QString m_login;
 };

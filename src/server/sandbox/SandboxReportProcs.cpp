@@ -1,14 +1,17 @@
 #include "server/sandbox/SandboxReportProcs.h"
 
 #include "core/QuoteName.h"
+#include "server/sandbox/SandboxCatalogReads.h"
 #include "server/sandbox/SandboxCodeCatalog.h"
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSessionList.h"
 #include "server/sandbox/SandboxTableData.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vorn::sandbox {
 
@@ -88,21 +91,17 @@ struct ColumnRow {
     QString declaredDefault;
 };
 
+// The columns as the object model reads them (the catalog's one column reader), with the base
+// type of a user datatype beside the declared one.
 QList<ColumnRow> Columns(SqliteDb& db, qint64 objectId) {
     QList<ColumnRow> list;
-    for (const QVariantList& row :
-         db.rows(QStringLiteral("SELECT c.name, c.datatype, lower(coalesce(t.base_type, "
-                                "c.datatype)), CASE WHEN t.name IS NULL THEN c.length ELSE "
-                                "t.length END, c.precision, c.scale, c.nullable, c.is_identity, "
-                                "c.seed, c.increment, d.text FROM sb_columns c LEFT JOIN sb_types "
-                                "t ON t.name = c.datatype LEFT JOIN sb_objects d ON d.parent_id = "
-                                "c.object_id AND d.type = 'DF' AND d.column_name = c.name WHERE "
-                                "c.object_id = ? ORDER BY c.position"),
-                 {objectId}))
-        list.append(ColumnRow{row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
-                              row.at(3).toInt(), row.at(4).toInt(), row.at(5).toInt(),
-                              row.at(6).toBool(), row.at(7).toBool(), row.at(8).toLongLong(),
-                              row.at(9).toLongLong(), row.at(10).toString()});
+    for (const ColumnDef& column : CatalogColumnsOf(db, {objectId}).value(objectId)) {
+        const QString base = BaseTypeOf(db, column.datatype);
+        list.append(ColumnRow{column.name, column.datatype,
+                              base.isEmpty() ? column.datatype.toLower() : base, column.length,
+                              column.precision, column.scale, column.allowNulls, column.identity,
+                              column.seed, column.increment, column.declaredDefaultText});
+    }
     return list;
 }
 
@@ -144,53 +143,65 @@ bool IsCharacterType(const QString& baseType) {
     return types.contains(baseType);
 }
 
-struct IndexRow {
-    QString name;
-    int type = 0;
-    QString fileGroup;
-    QStringList keys;
-};
+// The file group a table's data is on.
+QString TableFileGroup(SqliteDb& db, qint64 objectId) {
+    return db
+        .scalar(QStringLiteral("SELECT coalesce(nullif(filegroup, ''), 'PRIMARY') FROM sb_objects "
+                               "WHERE id = ?"),
+                {objectId})
+        .toString();
+}
 
-QList<IndexRow> Indexes(SqliteDb& db, qint64 objectId) {
-    QList<IndexRow> list;
-    for (const QVariantList& row :
-         db.rows(QStringLiteral("SELECT i.name, i.type, coalesce(i.filegroup, 'PRIMARY'), "
-                                "c.column_name, c.descending FROM sb_indexes i JOIN "
-                                "sb_index_columns c ON c.object_id = i.object_id AND "
-                                "c.index_name = i.name WHERE i.object_id = ? ORDER BY i.name, "
-                                "c.position"),
-                 {objectId})) {
-        if (list.isEmpty() || list.last().name != row.at(0).toString())
-            list.append(
-                IndexRow{row.at(0).toString(), row.at(1).toInt(), row.at(2).toString(), {}});
-        list.last().keys << row.at(3).toString() +
-                                (row.at(4).toBool() ? QStringLiteral("(-)") : QString());
+// The indexes as the object model reads them, in the order the server reports them (by name);
+// an index placed on no file group of its own is where its table is.
+QList<IndexDef> Indexes(SqliteDb& db, qint64 objectId) {
+    QList<IndexDef> list = CatalogIndexesOf(db, {objectId}).value(objectId);
+    std::stable_sort(list.begin(), list.end(), [](const IndexDef& a, const IndexDef& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    QString tableGroup;
+    for (IndexDef& index : list) {
+        if (!index.fileGroup.isEmpty())
+            continue;
+        if (tableGroup.isEmpty())
+            tableGroup = TableFileGroup(db, objectId);
+        index.fileGroup = tableGroup;
     }
     return list;
 }
 
-QString IndexDescription(const IndexRow& index) {
+// "Title, Price(-)": the key columns, descending ones marked.
+QString IndexKeys(const IndexDef& index) {
+    QStringList keys;
+    for (qsizetype c = 0; c < index.columns.size(); ++c)
+        keys << index.columns.at(c) +
+                    (index.descending.value(c) ? QStringLiteral("(-)") : QString());
+    return keys.join(QStringLiteral(", "));
+}
+
+QString IndexDescription(const IndexDef& index) {
     QStringList parts;
-    parts << (index.type & 16 ? QStringLiteral("clustered") : QStringLiteral("nonclustered"));
-    if (index.type & 1)
+    parts << (index.type & IndexType::Clustered ? QStringLiteral("clustered")
+                                                : QStringLiteral("nonclustered"));
+    if (index.type & IndexType::IgnoreDuplicateKeys)
         parts << QStringLiteral("ignore duplicate keys");
-    if (index.type & (2 | 2048 | 4096))
+    if (index.type & (IndexType::Unique | IndexType::PrimaryKey | IndexType::UniqueKey))
         parts << QStringLiteral("unique");
-    if (index.type & 2048)
+    if (index.type & IndexType::PrimaryKey)
         parts << QStringLiteral("primary key");
-    if (index.type & 4096)
+    if (index.type & IndexType::UniqueKey)
         parts << QStringLiteral("unique key");
     return parts.join(QStringLiteral(", ")) + QStringLiteral(" located on ") + index.fileGroup;
 }
 
-QString IndexResults(const QList<IndexRow>& indexes, const QString& objectName) {
+QString IndexResults(const QList<IndexDef>& indexes, const QString& objectName) {
     if (indexes.isEmpty())
         return Print(QStringLiteral("The object '%1' does not have any indexes, or you do not "
                                     "have permissions.")
                          .arg(objectName));
     Rows rows;
-    for (const IndexRow& index : indexes)
-        rows.append({index.name, IndexDescription(index), index.keys.join(QStringLiteral(", "))});
+    for (const IndexDef& index : indexes)
+        rows.append({index.name, IndexDescription(index), IndexKeys(index)});
     return Select({"index_name", "index_description", "index_keys"}, rows);
 }
 
@@ -199,11 +210,11 @@ QString ActionName(int action) {
     return QLatin1String(names[qBound(0, action, 3)]);
 }
 
-QString ConstraintResults(SqliteDb& db, qint64 tableId, const QList<IndexRow>& indexes,
+QString ConstraintResults(SqliteDb& db, qint64 tableId, const QList<IndexDef>& indexes,
                           const QString& objectName) {
     Rows rows;
-    const auto keyIndex = [&](const QString& name) -> const IndexRow* {
-        for (const IndexRow& index : indexes)
+    const auto keyIndex = [&](const QString& name) -> const IndexDef* {
+        for (const IndexDef& index : indexes)
             if (index.name.compare(name, Qt::CaseInsensitive) == 0)
                 return &index;
         return nullptr;
@@ -222,16 +233,15 @@ QString ConstraintResults(SqliteDb& db, qint64 tableId, const QList<IndexRow>& i
         const QString replication = row.at(5).toInt() & 1 ? QStringLiteral("Not_For_Replication")
                                                           : QStringLiteral("Is_For_Replication");
         if (type == QLatin1String("PK") || type == QLatin1String("UQ")) {
-            const IndexRow* index = keyIndex(name);
+            const IndexDef* index = keyIndex(name);
             const QString kind = type == QLatin1String("PK") ? QStringLiteral("PRIMARY KEY")
                                                              : QStringLiteral("UNIQUE");
-            const bool clustered = index && (index->type & 16);
+            const bool clustered = index && (index->type & IndexType::Clustered);
             rows.append(
                 {QStringLiteral("%1 (%2)").arg(kind, clustered ? QStringLiteral("clustered")
                                                                : QStringLiteral("non-clustered")),
                  name, QStringLiteral("(n/a)"), QStringLiteral("(n/a)"), QStringLiteral("(n/a)"),
-                 QStringLiteral("(n/a)"),
-                 index ? index->keys.join(QStringLiteral(", ")) : QString()});
+                 QStringLiteral("(n/a)"), index ? IndexKeys(*index) : QString()});
         } else if (type == QLatin1String("C")) {
             rows.append({QStringLiteral("CHECK Table Level"), name, QStringLiteral("(n/a)"),
                          QStringLiteral("(n/a)"), enabled, replication, row.at(2).toString()});
@@ -346,11 +356,8 @@ QString HelpObject(SqliteDb& db, const code::ObjectRow& object, const QString& n
                               : QVariantList{QStringLiteral("No identity column defined."),
                                              QVariant(), QVariant(), QVariant()}});
     batch += Select({"RowGuidCol"}, {{QStringLiteral("No rowguidcol column defined.")}});
-    batch += Select({"Data_located_on_filegroup"},
-                    {{db.scalar(QStringLiteral("SELECT coalesce(filegroup, 'PRIMARY') FROM "
-                                               "sb_objects WHERE id = ?"),
-                                {object.id})}});
-    const QList<IndexRow> indexes = Indexes(db, object.id);
+    batch += Select({"Data_located_on_filegroup"}, {{TableFileGroup(db, object.id)}});
+    const QList<IndexDef> indexes = Indexes(db, object.id);
     batch += IndexResults(indexes, name);
     batch += ConstraintResults(db, object.id, indexes, name);
     return batch;
@@ -496,6 +503,8 @@ std::optional<QString> ReportProcedureBatch(SandboxProvider& provider, const QSt
     if (name == QLatin1String("sp_who")) {
         Rows rows;
         for (const SessionEntry& session : OpenSessions()) {
+            if (session.folder != QDir::cleanPath(provider.folder()))
+                continue; // a session on another sandbox is not on this server
             if (!first.isEmpty() && first.compare(QLatin1String("active"), Qt::CaseInsensitive) &&
                 first != QString::number(session.spid) &&
                 first.compare(session.login, Qt::CaseInsensitive) != 0)

@@ -6,6 +6,7 @@
 #include "server/sandbox/SandboxErrors.h"
 #include "server/sandbox/SandboxSecurity.h"
 #include "server/sandbox/SandboxServerUtil.h"
+#include "server/sandbox/SandboxSessionList.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -133,6 +134,7 @@ void SandboxProvider::disconnect() {
     m_connected = false;
     m_login.clear();
     m_databaseDbs.clear();
+    m_retiredDbs.clear();
 }
 
 QList<DatabaseDef> SandboxProvider::databases(const NameFilter& filter) {
@@ -156,6 +158,10 @@ QList<DatabaseDef> SandboxProvider::databases(const NameFilter& filter) {
         def.createDate = row.value(5).toString();
         def.fullTextEnabled = row.value(6).toBool();
         def.primaryFilePath = m_folder + QLatin1Char('/') + row.value(7).toString();
+        def.collation =
+            databaseDb(def.name)
+                .scalar(QStringLiteral("SELECT value FROM sb_database WHERE key = 'collation'"))
+                .toString();
         def.userName = userNameOf(def.name, m_login);
         def.isOwner = def.userName.compare(QStringLiteral("dbo"), Qt::CaseInsensitive) == 0;
         def.fixedRoleMask = fixedRoleMaskOf(def.name, m_login);
@@ -427,6 +433,11 @@ void SandboxProvider::dropServerObject(ObjectKind kind, const ObjectRef& ref) {
                                                   "system database.")
                                        .arg(ref.name));
         const QString name = rows.first().value(0).toString();
+        // A session in the database (the dropping one too) holds it open, as on a server.
+        if (IsDatabaseInUse(m_folder, name))
+            RaiseServerError(3702, QStringLiteral("Cannot drop database \"%1\" because it is "
+                                                  "currently in use.")
+                                       .arg(name));
         const QString file = m_folder + QLatin1Char('/') + rows.first().value(3).toString();
         {
             Transaction transaction(server);
@@ -434,6 +445,7 @@ void SandboxProvider::dropServerObject(ObjectKind kind, const ObjectRef& ref) {
             transaction.commit();
         }
         m_databaseDbs.remove(name.toLower());
+        NoteDatabaseDropped();
         for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
                                       QStringLiteral("-shm")})
             QFile::remove(file + suffix);

@@ -84,7 +84,7 @@ SandboxSession::SandboxSession(const SandboxLogin& login, int queryTimeout, cons
     m_login = m_info.loginName;
     const QString catalog = login.initialCatalog.trimmed();
     switchDatabase(catalog.isEmpty() ? kMaster : catalog, true);
-    EnterSession(m_spid, m_login, m_current);
+    EnterSession(m_spid, m_login, m_current, m_provider->folder());
 }
 
 SandboxSession::~SandboxSession() {
@@ -224,6 +224,20 @@ bool SandboxSession::isDatabase(const QString& name) {
 
 QString SandboxSession::attach(const QString& database) {
     const QString key = database.toLower();
+    if (const int dropped = SandboxProvider::DatabasesDropped(); dropped != m_droppedSeen) {
+        // A database attached before one was dropped may be that one, or another file by now
+        // under its name: attached again when next named.
+        for (auto it = m_attached.begin(); it != m_attached.end();) {
+            const QString detach =
+                QStringLiteral("DETACH DATABASE %1").arg(SqliteDb::quoteIdentifier(*it));
+            if (sqlite3_exec(handle(), detach.toUtf8().constData(), nullptr, nullptr, nullptr) ==
+                SQLITE_OK)
+                it = m_attached.erase(it);
+            else
+                ++it; // still read by an open statement: kept until the session leaves it
+        }
+        m_droppedSeen = dropped;
+    }
     if (const auto it = m_attached.constFind(key); it != m_attached.constEnd())
         return *it;
     const QString path = m_provider->databaseDb(database).path(); // error 911 when missing

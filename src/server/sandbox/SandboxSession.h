@@ -128,6 +128,7 @@ private:
     int m_queryTimeout = 0;
     sqlite3* m_db = nullptr;
     QHash<QString, QString> m_attached; // schema by lower-cased database name
+    int m_droppedSeen = 0; // SandboxProvider::DatabasesDropped() when m_attached was checked
     std::atomic<std::chrono::steady_clock::rep> m_deadline = 0; // 0: no clock running
     std::atomic<bool> m_timedOut = false;
     mutable std::mutex m_mutex; // guards m_db against cancel(), m_running and m_statements

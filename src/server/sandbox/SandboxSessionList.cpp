@@ -1,5 +1,6 @@
 #include "server/sandbox/SandboxSessionList.h"
 
+#include <QDir>
 #include <QMap>
 #include <mutex>
 
@@ -19,10 +20,10 @@ Registry& TheRegistry() {
 
 } // namespace
 
-void EnterSession(int spid, const QString& login, const QString& database) {
+void EnterSession(int spid, const QString& login, const QString& database, const QString& folder) {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    registry.sessions.insert(spid, SessionEntry{spid, login, database});
+    registry.sessions.insert(spid, SessionEntry{spid, login, database, QDir::cleanPath(folder)});
 }
 
 void NoteSessionDatabase(int spid, const QString& database) {
@@ -42,6 +43,17 @@ QList<SessionEntry> OpenSessions() {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     return registry.sessions.values();
+}
+
+bool IsDatabaseInUse(const QString& folder, const QString& database) {
+    const QString cleanFolder = QDir::cleanPath(folder);
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (const SessionEntry& session : std::as_const(registry.sessions))
+        if (session.folder == cleanFolder &&
+            session.database.compare(database, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace vorn::sandbox

@@ -105,6 +105,8 @@ const QHash<QString, QStringList>& ProviderProcedures() {
         {QStringLiteral("sp_grantdbaccess"),
          {QStringLiteral("@loginame"), QStringLiteral("@name_in_db")}},
         {QStringLiteral("sp_recompile"), {QStringLiteral("@objname")}},
+        {QStringLiteral("sp_dbcmptlevel"),
+         {QStringLiteral("@dbname"), QStringLiteral("@new_cmptlevel")}},
     };
     return procedures;
 }

@@ -6,7 +6,7 @@ namespace vorn::sandbox {
 
 Rewriter::Rewriter(const QString& text, SqlNameResolver& resolver)
     : m_text(text)
-    , m_tokens(CodeTokens(text))
+    , m_tokens(StatementTokens(text))
     , m_resolver(resolver)
     , m_slots(m_tokens.size() + 1, Slot::None) {
     planTableSlots();

@@ -18,9 +18,15 @@ namespace {
 // The @@functions the sandbox answers.
 const QStringList& GlobalNames() {
     static const QStringList names = {
-        QStringLiteral("rowcount"),   QStringLiteral("error"),     QStringLiteral("version"),
-        QStringLiteral("servername"), QStringLiteral("spid"),      QStringLiteral("trancount"),
-        QStringLiteral("language"),   QStringLiteral("nestlevel"),
+        QStringLiteral("rowcount"),
+        QStringLiteral("error"),
+        QStringLiteral("version"),
+        QStringLiteral("servername"),
+        QStringLiteral("spid"),
+        QStringLiteral("trancount"),
+        QStringLiteral("language"),
+        QStringLiteral("nestlevel"),
+        QStringLiteral("microsoftversion"),
     };
     return names;
 }
@@ -67,6 +73,12 @@ QVariant SandboxSqlStatement::globalValue(const QString& name) const {
     if (name == QLatin1String("version"))
         return QStringLiteral("Microsoft SQL Server %1 - embedded sandbox on SQLite %2")
             .arg(m_session->m_info.productVersion, QString::fromLatin1(sqlite3_libversion()));
+    if (name == QLatin1String("microsoftversion")) {
+        // major << 24 | minor << 16 | build, from the version the server reports (8.00.2039).
+        const QStringList parts = m_session->m_info.productVersion.split(QLatin1Char('.'));
+        return (qint64(parts.value(0).toInt()) << 24) | (qint64(parts.value(1).toInt()) << 16) |
+               qint64(parts.value(2).toInt());
+    }
     if (name == QLatin1String("servername"))
         return m_session->m_info.name;
     if (name == QLatin1String("spid"))

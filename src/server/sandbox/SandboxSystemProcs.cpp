@@ -239,6 +239,23 @@ void SandboxProvider::execStoredProc(const QString& database, const QString& pro
         user.name = values.value(1).trimmed().isEmpty() ? user.login : values.at(1).trimmed();
         return createUser(database, user);
     }
+    if (is("sp_dbcmptlevel")) {
+        // Setting a level goes through the database's property, as the object model sets it;
+        // the forms that only report a level are not answered here.
+        if (values.size() < 2 || values.at(0).trimmed().isEmpty() ||
+            values.at(1).trimmed().isEmpty())
+            RaiseServerError(kNotSupportedError,
+                             QStringLiteral("The sandbox server does not support sp_dbcmptlevel "
+                                            "without a database and a level."));
+        bool ok = false;
+        const int level = values.at(1).trimmed().toInt(&ok);
+        if (!ok)
+            RaiseServerError(15048, QStringLiteral("Valid values of the database compatibility "
+                                                   "level are 60, 65, 70, 80, 90, 100, 110, 120, "
+                                                   "130, 140, 150 or 160."));
+        return setProperty(ObjectKind::Database, ObjectRef{{}, {}, values.at(0).trimmed(), {}, {}},
+                           Property::CompatibilityLevel, level);
+    }
     if (is("sp_addextendedproc")) {
         RequireValues(procedure, values, 2);
         const QStringList parts = SplitObjectName(values.at(0));
