@@ -196,8 +196,9 @@ TEST_F(SandboxDefaultsTest, ProceduresTriggersAndBoundDefaultsApplyThem) {
 }
 
 TEST_F(SandboxDefaultsTest, ADefaultItCannotEvaluateRefusesTheInsert) {
-    // @@SPID, a subquery and a function SQLite lacks: no row may be written without them.
-    const char* defaults[] = {"(@@spid)", "((select max(Id) from dbo.Authors))", "(rand())"};
+    // @@SPID, a subquery and a built-in the sandbox lacks: no row may be written without them.
+    const char* defaults[] = {"(@@spid)", "((select max(Id) from dbo.Authors))",
+                              "(isnumeric('1'))"};
     int i = 0;
     for (const char* text : defaults) {
         SCOPED_TRACE(text);
@@ -265,10 +266,16 @@ TEST_F(SandboxDefaultsTest, AddedNotNullColumnsFillExistingRowsWithTheirDefault)
     EXPECT_EQ(
         rows(*sa, "SELECT COUNT(*) FROM dbo.Stores WHERE AddedBy = 'sa'").first().value(0).toInt(),
         stores);
+    // A default calling a string function fills the rows on the object model's own connection
+    // too, which carries every function a session has.
+    run("ALTER TABLE dbo.Stores ADD Code varchar(5) NOT NULL DEFAULT (replicate('x',(3)))");
+    EXPECT_EQ(
+        rows(*sa, "SELECT COUNT(*) FROM dbo.Stores WHERE Code = 'xxx'").first().value(0).toInt(),
+        stores);
     // A NOT NULL column whose default cannot be evaluated is refused on a table with rows, and
     // the table is as it was.
     const auto [number, message] =
-        failure(*sa, "ALTER TABLE dbo.Stores ADD Odd int NOT NULL DEFAULT (rand())");
+        failure(*sa, "ALTER TABLE dbo.Stores ADD Odd int NOT NULL DEFAULT (isnumeric('1'))");
     EXPECT_EQ(number, sandbox::kNotSupportedError) << message.toStdString();
     EXPECT_EQ(failure(*sa, "SELECT Odd FROM dbo.Stores").first, 207);
 }

@@ -142,6 +142,37 @@ TEST_F(SandboxTriggersTest, TriggersFireFromTriggersEachLevelWithItsOwnRows) {
     });
 }
 
+TEST_F(SandboxTriggersTest, CascadesIntoATableWithTriggersAreRefused) {
+    // Parent P; C cascades deletes and has a DELETE trigger; N sets NULL on update and has an
+    // UPDATE trigger; K cascades deletes but its trigger is for INSERT only.
+    setUp({
+        "CREATE TABLE dbo.P (id int NOT NULL PRIMARY KEY)",
+        "CREATE TABLE dbo.C (p int NULL REFERENCES dbo.P (id) ON DELETE CASCADE)",
+        "CREATE TABLE dbo.N (p int NULL REFERENCES dbo.P (id) ON UPDATE SET NULL)",
+        "CREATE TABLE dbo.K (p int NULL REFERENCES dbo.P (id) ON DELETE CASCADE)",
+        "CREATE TABLE dbo.Log (what varchar(10) NULL)",
+        "CREATE TRIGGER trC ON dbo.C FOR DELETE AS INSERT INTO dbo.Log VALUES ('C')",
+        "CREATE TRIGGER trN ON dbo.N FOR UPDATE AS INSERT INTO dbo.Log VALUES ('N')",
+        "CREATE TRIGGER trK ON dbo.K FOR INSERT AS INSERT INTO dbo.Log VALUES ('K')",
+        "INSERT INTO dbo.P VALUES (1) INSERT INTO dbo.P VALUES (2)",
+        "INSERT INTO dbo.C VALUES (1) INSERT INTO dbo.N VALUES (2) INSERT INTO dbo.K VALUES (2)",
+    });
+    check({
+        {"DELETE FROM dbo.P WHERE id = 1",
+         {},
+         40000,
+         "The sandbox server does not support the cascading action of the foreign key "
+         "'FK_C_P' into 'dbo.C', which has a trigger for it."},
+        {"UPDATE dbo.P SET id = 3 WHERE id = 2", {}, 40000},
+        {"SELECT COUNT(*) FROM dbo.C", 1},
+        {"SELECT COUNT(*) FROM dbo.P WHERE id IN (1, 2)", 2},
+        // Once the triggers are off, the cascades run.
+        {"ALTER TABLE dbo.C DISABLE TRIGGER trC DELETE FROM dbo.P WHERE id = 1 SELECT COUNT(*) "
+         "FROM dbo.C",
+         0},
+    });
+}
+
 TEST_F(SandboxTriggersTest, InsteadOfTriggersRunInTheStatementsPlace) {
     setUp({
         "CREATE TABLE dbo.I (id int IDENTITY(1, 1) NOT NULL, name varchar(20) NOT NULL "

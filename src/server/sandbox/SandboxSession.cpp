@@ -187,9 +187,6 @@ void SandboxSession::openFile(const QString& path) {
     sqlite3_create_function(db, "db_id", 0, SQLITE_UTF8, this, &SqlDbId, nullptr, nullptr);
     sqlite3_create_function(db, "db_id", 1, SQLITE_UTF8, this, &SqlDbId, nullptr, nullptr);
     RegisterSqlFunctions(db, this);
-    RegisterSqlMathFunctions(db);
-    RegisterSqlTextFunctions(db);
-    RegisterSqlFormatFunctions(db);
     sqlite3_progress_handler(db, 1000, &Progress, this);
     sqlite3* old = m_db;
     m_db = db;

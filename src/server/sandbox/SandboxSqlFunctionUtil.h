@@ -7,7 +7,8 @@
 
 namespace vorn::sandbox {
 
-// Registers the session's functions beyond the conversions and dates of SandboxSqlFunctions.h,
+// Register the functions beyond the conversions and dates of SandboxSqlFunctions.h (which calls
+// them, so every connection gets all of them),
 // under the SQLite names the table of functions (SandboxSqlFunctionTable.cpp) gives: the
 // mathematics and aggregates (SandboxSqlFunctionsMath.cpp), the string functions
 // (SandboxSqlFunctionsText.cpp) and FORMAT (SandboxSqlFunctionsFormat.cpp).
@@ -56,9 +57,12 @@ using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 inline void Register(sqlite3* db, const char* name, int arguments, Function function,
                      bool deterministic = true) {
+    // Innocuous, as every function the sandbox registers: column defaults in the data tables'
+    // schema may call them.
     sqlite3_create_function(db, name, arguments,
-                            SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0), nullptr,
-                            function, nullptr, nullptr);
+                            SQLITE_UTF8 | SQLITE_INNOCUOUS |
+                                (deterministic ? SQLITE_DETERMINISTIC : 0),
+                            nullptr, function, nullptr, nullptr);
 }
 
 } // namespace fn

@@ -1,4 +1,5 @@
 #include "server/sandbox/SandboxSqlFunctions.h"
+#include "server/sandbox/SandboxSqlFunctionUtil.h"
 
 #include "core/CodeText.h"
 #include "server/sandbox/SqliteDb.h"
@@ -770,6 +771,9 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host) {
         sqlite3_create_function(db, f.name, f.arguments,
                                 flags | (f.deterministic ? SQLITE_DETERMINISTIC : 0), host,
                                 f.function, nullptr, nullptr);
+    RegisterSqlMathFunctions(db);
+    RegisterSqlTextFunctions(db);
+    RegisterSqlFormatFunctions(db);
 }
 
 } // namespace vorn::sandbox

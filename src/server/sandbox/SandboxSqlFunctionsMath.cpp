@@ -382,7 +382,7 @@ void RegisterSqlMathFunctions(sqlite3* db) {
     Register(db, "tsql_host_name", 0, HostName, false);
     Register(db, "tsql_try_convert", 2, TryConvert);
     Register(db, "tsql_try_convert", 3, TryConvert);
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function(db, "tsql_avg_int", 1, flags, nullptr, nullptr, SumStep<true>,
                             AvgFinal<true>);
     sqlite3_create_function(db, "tsql_avg_bigint", 1, flags, nullptr, nullptr, SumStep<false>,

@@ -163,6 +163,37 @@ QString InsteadOfCapture(const QString& statement, const QList<ColumnDef>& defin
 
 } // namespace
 
+namespace {
+
+// A foreign key's cascading action (CASCADE, SET NULL, SET DEFAULT) changes the referencing
+// table's rows inside SQLite, where that table's triggers cannot fire; a server fires them. A
+// DELETE or UPDATE whose keys would carry such an action into a table with an enabled trigger
+// for it is refused rather than run without the trigger.
+void RefuseCascadesIntoTriggers(SqliteDb& db, qint64 tableId, int event) {
+    const QString action = event == TriggerType::Delete ? QStringLiteral("f.on_delete")
+                                                        : QStringLiteral("f.on_update");
+    // A cascading delete deletes the referencing rows; every other action updates them.
+    const auto rows = db.rows(
+        QStringLiteral("SELECT k.name, t.owner, t.name FROM sb_foreign_keys f JOIN sb_objects k "
+                       "ON k.id = f.object_id JOIN sb_objects t ON t.id = k.parent_id WHERE "
+                       "f.referenced_id = ? AND k.enabled = 1 AND %1 <> 0 AND EXISTS (SELECT 1 "
+                       "FROM sb_objects r WHERE r.type = 'TR' AND r.parent_id = t.id AND "
+                       "r.enabled = 1 AND (r.flags & (CASE WHEN %1 = 1 AND ? THEN %2 ELSE %3 "
+                       "END)) <> 0) ORDER BY k.id LIMIT 1")
+            .arg(action)
+            .arg(TriggerType::Delete)
+            .arg(TriggerType::Update),
+        {tableId, event == TriggerType::Delete});
+    if (rows.isEmpty())
+        return;
+    const QVariantList& key = rows.first();
+    RaiseNotSupported(QStringLiteral("the cascading action of the foreign key '%1' into '%2.%3', "
+                                     "which has a trigger for it")
+                          .arg(key.at(0).toString(), key.at(1).toString(), key.at(2).toString()));
+}
+
+} // namespace
+
 int SandboxSqlStatement::nestLevel() const {
     int level = 0;
     for (const Frame& running : m_frames)
@@ -189,6 +220,8 @@ bool SandboxSqlStatement::fireTriggers(Frame& frame, const BatchStep& step, int 
         {QStringLiteral("U")}, user.isEmpty() ? QStringLiteral("dbo") : user);
     if (!table)
         return false;
+    if (event != TriggerType::Insert)
+        RefuseCascadesIntoTriggers(provider.databaseDb(database), table->id, event);
     const ObjectRef tableRef{database, table->owner, table->name, {}, {}};
     QList<Candidate> candidates;
     for (const TriggerDef& trigger : provider.triggers(tableRef)) {
