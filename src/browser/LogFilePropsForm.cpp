@@ -14,9 +14,13 @@ TDMOLogFilePropsForm::TDMOLogFilePropsForm(QWidget* owner)
     setObjectName(QStringLiteral("DMOLogFilePropsForm"));
     grdProperties = AddGridTab(tr("Properties"), [this] {
         QList<QVariantList> rows;
-        for (const auto& file : SelectedAs<LogFile>())
+        for (const auto& file : SelectedAs<LogFile>()) {
+            // An unlimited maximum (-1 on the server) is an empty cell, as the log file dialog
+            // shows it.
+            const double maximum = file->MaximumSize();
             rows.append({file->Name(), file->PhysicalName(), qint64(std::llround(file->Size())),
-                         qint64(std::llround(file->MaximumSize()))});
+                         maximum < 0 ? QVariant() : QVariant(qint64(std::llround(maximum)))});
+        }
         return rows;
     });
     // The growth is left out: its unit (megabytes or percent) varies per file, and a column in

@@ -118,6 +118,10 @@ TEST_F(SandboxInterpreterTest, BatchesRunWithVariablesAndControlFlow) {
          {{}, 40000, "The sandbox server does not support table variables."}},
         {"SET DATEFORMAT dmy",
          {{}, 40000, "The sandbox server does not support SET DATEFORMAT dmy."}},
+        {"UPDATE TOP (1) dbo.Stock SET Quantity = 0",
+         {{}, 40000, "The sandbox server does not support UPDATE TOP."}},
+        {"delete top (2) from dbo.Reviews",
+         {{}, 40000, "The sandbox server does not support DELETE TOP."}},
     };
     auto session = open();
     for (const Case& c : cases)

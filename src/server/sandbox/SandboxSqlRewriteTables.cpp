@@ -11,6 +11,11 @@ void Rewriter::planStatement() {
     if (m_tokens.isEmpty())
         return;
     const CodeToken& head = m_tokens.first();
+    // INSERT TOP (n), UPDATE TOP (n) and DELETE TOP (n) change at most n rows; SQLite's INSERT,
+    // UPDATE and DELETE take no LIMIT here, so they are refused rather than left to a syntax
+    // error or run on every row.
+    if (IsAnyWord(head, {"INSERT", "UPDATE", "DELETE"}) && isWordAt(1, "TOP"))
+        RaiseNotSupported(head.text.toUpper() + QStringLiteral(" TOP"));
     if (head.isWord(QLatin1StringView("TRUNCATE"))) {
         if (!isWordAt(1, "TABLE") || m_tokens.size() < 3)
             return;

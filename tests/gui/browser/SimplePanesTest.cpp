@@ -7,6 +7,7 @@
 #include "browser/PropertyPane.h"
 #include "browser/ScriptTab.h"
 #include "server/Database.h"
+#include "server/LogFile.h"
 #include "server/UserDefinedDatatype.h"
 #include "widgets/SyntaxEditor.h"
 
@@ -148,6 +149,16 @@ TEST_F(SimplePanesTest, LogSystemTypeAndCatalogPanesShowTheirObjects) {
     EXPECT_TRUE(grid->Table().value(0, "PhysName").toString().endsWith(log + ".ldf"));
     EXPECT_EQ(grid->Table().value(0, "Size").toInt(), 6);
     EXPECT_EQ(grid->Table().value(0, "MaxSize").toInt(), 500);
+    // A log file without a maximum shows an empty cell, not the server's -1.
+    auto unlimited = std::make_shared<LogFile>();
+    unlimited->SetName(database->Name() + "_Log2");
+    database->GetTransactionLog().LogFiles().Add(unlimited);
+    frame = OpenPane(dnLogFile);
+    Select({database->Name() + "_Log2"});
+    grid = Grid(frame, 0);
+    ASSERT_EQ(grid->Table().rowCount(), 1);
+    EXPECT_TRUE(grid->Table().value(0, "MaxSize").isNull())
+        << grid->Table().value(0, "MaxSize").toString().toStdString();
 
     frame = OpenPane(dnSystemDatatype);
     Select({"varchar", "decimal"});
