@@ -84,6 +84,15 @@ TEST_F(SandboxFunctionsTest, EachCallGivesTheServersValueOrError) {
          kRefused},
         {"DECLARE @n int SET @n = 4 SELECT '1' + @n * 2", "9"},
         {"DECLARE @s varchar(5) SET @s = 'b' SELECT 'a' + @s + 'c'", "abc"},
+        // Operands the statement does not type (system views' columns, variables), alone or
+        // after a chain of them, still concatenate strings and add numbers.
+        {"SELECT TABLE_SCHEMA + '.' + TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE "
+         "TABLE_NAME = 'Nums'",
+         "dbo.Nums"},
+        {"SELECT TABLE_SCHEMA + TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
+         "'Nums'",
+         "dboNums"},
+        {"DECLARE @a int, @b int SELECT @a = 2, @b = 3 SELECT @a + @b", "5"},
         {"DECLARE @n int SET @n = 4 SELECT 'n: ' + @n",
          "Conversion failed when converting the varchar value 'n: ' to data type int.", 245},
         {"SELECT t + 1 FROM Nums WHERE n = 1", "2019-02-01T06:00:00.000"},

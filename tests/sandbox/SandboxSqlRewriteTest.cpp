@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{
             "SELECT n = COUNT(*), [Max] = MAX(b.Pages), MIN(Pages) AS Least, b.*, Title, "
             "Pages * 2 Twice, 'x' AS 'y', Pages + 1 FROM Books b",
-            R"(SELECT COUNT(*) AS "n", MAX(b.Pages) AS "Max", MIN(Pages) AS "Least", b.*, Title, Pages * 2 "Twice", 'x' AS 'y', Pages + 1 AS "" FROM "dbo.Books" b)"},
+            R"(SELECT COUNT(*) AS "n", MAX(b.Pages) AS "Max", MIN(Pages) AS "Least", b.*, Title, Pages * 2 "Twice", 'x' AS 'y', tsql_plus( Pages , 1) AS "" FROM "dbo.Books" b)"},
         // Types and date parts become strings; the text inside strings, comments and brackets
         // is never touched, even where it looks like what is rewritten.
         RewriteCase{
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
             "SELECT a / b.c % -(d + 1) * 2, ABS(x) / POWER(y, 1), e / CASE WHEN 1 = 1 THEN 0 END "
             "n, "
             "'1/0' /* 1/0 */ FROM Books",
-            R"(SELECT a /tsql_divisor( b.c) %tsql_divisor( -(d + 1)) * 2 AS "", ABS(x) /tsql_divisor( tsql_power(y, 1)) AS "", e /tsql_divisor( CASE WHEN 1 = 1 THEN 0 END) "n", '1/0' AS "" /* 1/0 */ FROM "dbo.Books" AS "Books")"},
+            R"(SELECT a /tsql_divisor( b.c) %tsql_divisor( -( tsql_plus(d , 1))) * 2 AS "", ABS(x) /tsql_divisor( tsql_power(y, 1)) AS "", e /tsql_divisor( CASE WHEN 1 = 1 THEN 0 END) "n", '1/0' AS "" /* 1/0 */ FROM "dbo.Books" AS "Books")"},
         RewriteCase{"SELECT 2 GO, 3 AS Nothing", R"(SELECT 2 "GO", 3 AS "Nothing")"}));
 
 TEST(SandboxSqlRewriteRefusals, RefusesWhatHasNoSqliteForm) {

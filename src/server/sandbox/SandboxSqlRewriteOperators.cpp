@@ -201,7 +201,9 @@ void Rewriter::planOperators() {
         bool leftWhole = true; // tokens [leftStart, i) are all of the left operand
         if (leftStart > 0 && IsArithmetic(m_tokens.at(leftStart - 1))) {
             const auto before = done.constFind(leftStart - 1);
-            if (additive && before != done.constEnd()) {
+            // A chain continues only from an operator whose left operand was whole: after
+            // 2 * 3 + 4 the '+' knows neither where its chain starts nor its kind.
+            if (additive && before != done.constEnd() && before->second >= 0) {
                 left = before->first;
                 leftStart = before->second;
             } else {
@@ -228,18 +230,20 @@ void Rewriter::planOperators() {
             // The server has no other operator on strings (error 8117); SQLite would take the
             // strings' numeric prefixes.
             RaiseNotSupported(QStringLiteral("'%1' between two strings").arg(op.text));
-        } else if (op.isSymbol(u'+') && (leftText || rightText) &&
-                   (left == ValueKind::Unknown || right == ValueKind::Unknown)) {
-            // A string and a value of a type the statement does not show (a variable, a
-            // parameter): tsql_plus decides by the values, concatenating two strings and
-            // converting a string to the other value's number.
+        } else if (op.isSymbol(u'+') &&
+                   (left == ValueKind::Unknown || right == ValueKind::Unknown) &&
+                   left != ValueKind::DateTime && right != ValueKind::DateTime) {
+            // An operand of a type the statement does not show (a variable, a parameter, a
+            // column of a system view, the chain before it): tsql_plus decides by the values,
+            // concatenating two strings, converting a string to the other value's number and
+            // adding two numbers.
             int rightLast = rightEnd;
             while (rightLast >= 0 && BindsTighter(m_tokens.value(rightLast + 1)))
                 rightLast = operandEnd(rightLast + 2);
             if (leftWhole && rightLast >= 0) {
                 wrap(leftStart, rightLast, QStringLiteral("tsql_plus("));
                 m_replace[i] = QStringLiteral(",");
-            } else {
+            } else if (leftText || rightText) {
                 m_replace[i] = QStringLiteral("||");
             }
         } else if ((leftText && IsNumber(right)) || (rightText && IsNumber(left))) {
@@ -273,7 +277,7 @@ void Rewriter::planOperators() {
         } else if (IsNumber(left) && IsNumber(right)) {
             result = Wider(left, right);
         }
-        done.insert(i, {result, leftStart});
+        done.insert(i, {result, leftWhole ? leftStart : -1});
     }
 }
 
