@@ -76,31 +76,18 @@ const QHash<QString, QString>& ObjectTypeNames() {
     return names;
 }
 
-// A column's type as the catalog keeps it, with its base type.
-struct ColumnRow {
-    QString name;
-    QString type;
+// A column as the object model reads it, with the base type of a user datatype beside the
+// declared one.
+struct ColumnRow : ColumnDef {
     QString baseType;
-    int length = 0;
-    int precision = 0;
-    int scale = 0;
-    bool nullable = true;
-    bool identity = false;
-    qint64 seed = 1;
-    qint64 increment = 1;
-    QString declaredDefault;
 };
 
-// The columns as the object model reads them (the catalog's one column reader), with the base
-// type of a user datatype beside the declared one.
+// The columns through the catalog's one column reader.
 QList<ColumnRow> Columns(SqliteDb& db, qint64 objectId) {
     QList<ColumnRow> list;
     for (const ColumnDef& column : CatalogColumnsOf(db, {objectId}).value(objectId)) {
         const QString base = BaseTypeOf(db, column.datatype);
-        list.append(ColumnRow{column.name, column.datatype,
-                              base.isEmpty() ? column.datatype.toLower() : base, column.length,
-                              column.precision, column.scale, column.allowNulls, column.identity,
-                              column.seed, column.increment, column.declaredDefaultText});
+        list.append(ColumnRow{column, base.isEmpty() ? column.datatype.toLower() : base});
     }
     return list;
 }
@@ -336,10 +323,10 @@ QString HelpObject(SqliteDb& db, const code::ObjectRow& object, const QString& n
         const auto [precision, scale] = PrecisionScale(column);
         const bool character = IsCharacterType(column.baseType);
         columnRows.append(
-            {column.name, column.type, QStringLiteral("no"), StorageLength(column),
+            {column.name, column.datatype, QStringLiteral("no"), StorageLength(column),
              precision.isNull() ? QStringLiteral("") : precision.toString(),
              scale.isNull() ? QStringLiteral("") : scale.toString(),
-             column.nullable ? QStringLiteral("yes") : QStringLiteral("no"),
+             column.allowNulls ? QStringLiteral("yes") : QStringLiteral("no"),
              character ? QStringLiteral("no") : QStringLiteral("(n/a)"),
              character ? QStringLiteral("no") : QStringLiteral("(n/a)"),
              character ? QVariant(QStringLiteral("SQL_Latin1_General_CP1_CI_AS")) : QVariant()});
@@ -569,13 +556,13 @@ std::optional<QString> ReportProcedureBatch(SandboxProvider& provider, const QSt
                 : character
                     ? QVariant(column.baseType.startsWith(QLatin1Char('n')) ? length / 2 : length)
                     : QVariant(length);
-            rows.append({database, object.at(1), object.at(2), column.name, code,
-                         column.type + (column.identity ? QStringLiteral(" identity") : QString()),
-                         columnPrecision, length, scale, radix, column.nullable ? 1 : 0, QVariant(),
-                         column.declaredDefault.isEmpty() ? QVariant() : column.declaredDefault,
-                         code, QVariant(), character ? QVariant(length) : QVariant(), position,
-                         column.nullable ? QStringLiteral("YES") : QStringLiteral("NO"),
-                         QVariant()});
+            rows.append(
+                {database, object.at(1), object.at(2), column.name, code,
+                 column.datatype + (column.identity ? QStringLiteral(" identity") : QString()),
+                 columnPrecision, length, scale, radix, column.allowNulls ? 1 : 0, QVariant(),
+                 column.declaredDefaultText.isEmpty() ? QVariant() : column.declaredDefaultText,
+                 code, QVariant(), character ? QVariant(length) : QVariant(), position,
+                 column.allowNulls ? QStringLiteral("YES") : QStringLiteral("NO"), QVariant()});
         }
     }
     return Select({"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE",

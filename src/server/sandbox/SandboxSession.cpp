@@ -5,7 +5,6 @@
 #include "server/sandbox/SandboxProvider.h"
 #include "server/sandbox/SandboxSchema.h"
 #include "server/sandbox/SandboxSessionList.h"
-#include "server/sandbox/SandboxSqlFunctionUtil.h"
 #include "server/sandbox/SandboxSqlResults.h"
 #include "server/sandbox/SandboxSqlStatement.h"
 #include "server/sandbox/SandboxSystemViews.h"
