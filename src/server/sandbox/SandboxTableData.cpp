@@ -248,13 +248,19 @@ QString SqliteDefaultExpression(SqliteDb& db, const CatalogTable& table, const Q
 }
 
 bool SqliteCanEvaluate(SqliteDb& db, const CatalogTable& table, const QString& expression) {
-    // SQLite refuses functions that are not deterministic in a CHECK when it evaluates one.
+    // SQLite refuses a function that is not deterministic in a CHECK only when it evaluates
+    // one, with its own error: such a check is one SQLite cannot evaluate. Whether a function
+    // is deterministic is what its registration on this connection says.
     const QList<CodeToken> tokens = CodeTokens(expression);
-    for (int i = 0; i + 1 < tokens.size(); ++i)
-        if (IsAnyWord(tokens.at(i), {"NEWID", "USER_NAME", "SUSER_SNAME", "OBJECT_ID",
-                                     "OBJECT_NAME", "GETDATE"}) &&
-            tokens.at(i + 1).isSymbol(u'('))
+    for (int i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens.at(i).kind != CodeTokenKind::Word || !tokens.at(i + 1).isSymbol(u'('))
+            continue;
+        if (!db.rows(QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = ? AND "
+                                    "(flags & ?) = 0"),
+                     {tokens.at(i).text.toLower(), SQLITE_DETERMINISTIC})
+                 .isEmpty())
             return false;
+    }
     const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2)")
                             .arg(DataTable(table), StripParentheses(expression));
     sqlite3_stmt* statement = nullptr;
